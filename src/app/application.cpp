@@ -25,7 +25,7 @@ void Application::StartUp() {
   StoredSettings stored = settings_.Load();
 
   if (stored.baseDirectory.empty()) {
-    std::string answer = services_.shell.ChooseFolder(kFolderPrompt, stored.baseDirectory);
+    std::string answer = ChooseBaseDirectory(stored.baseDirectory);
     if (answer.empty()) {
       quit_ = true;
     } else {
@@ -42,7 +42,8 @@ void Application::StartUp() {
       std::make_unique<CaptureLoop>(channel_.get(), services_.workingDirectory, services_.system,
                                     [&shell](std::string_view text) { shell.SetLabelText(text); });
   capture_->Restore(std::move(stored.baseDirectory), std::move(stored.lastRecord));
-  capture_->Start();
+  // Without a base directory there is nowhere to log to: the program only makes its one pass.
+  if (!quit_) capture_->Start();
   services_.shell.AddTrayIcon();
   // The system may end the process right after the session ends, without a close request.
   services_.shell.SetSessionEndHandler([this] {
@@ -61,6 +62,14 @@ bool Application::RunPass() {
   if (event.kind == Kind::MenuCommand) RunMenuCommand(event.menuItemId);
   if (event.kind == Kind::CloseRequest) CloseRequested();
   return !quit_;
+}
+
+std::string Application::ChooseBaseDirectory(std::string_view initialFolder) {
+  std::string answer = services_.shell.ChooseFolder(kFolderPrompt, initialFolder);
+  if (answer.empty()) return answer;
+  // A folder typed as a relative name means the one below the directory the program was started
+  // in, now and after every later start from elsewhere.
+  return services_.workingDirectory.PathFromStart(answer).value_or(std::move(answer));
 }
 
 void Application::CloseRequested() {

@@ -2,6 +2,7 @@
 
 #include "capture/log_tree.h"
 #include "capture/record_channel.h"
+#include "settings/settings_text.h"
 
 namespace skein {
 
@@ -18,6 +19,7 @@ void CaptureLoop::Restore(std::string baseDirectory, std::string lastRecord) {
   std::lock_guard lock(mutex_);
   baseDirectory_ = std::move(baseDirectory);
   lastRecord_ = std::move(lastRecord);
+  lastRecordRestored_ = true;
 }
 
 void CaptureLoop::Start() {
@@ -60,19 +62,26 @@ std::optional<std::string> CaptureLoop::Poll() {
       statistics_.StartPeriod(currentRecord_);
       firstPollDone_ = true;
     }
-    if (logName_ != activeLogName_) RollOver();
+    // A later day of the same hour is another file too.
+    if (logName_ != activeLogName_ || recordTime_ != activeRecordTime_) RollOver();
 
-    if (currentRecord_ != lastRecord_ && currentRecord_.size() >= kMinimumRecordLength) {
+    if (IsNewRecord()) {
       // A record is taken only in the poll that can write it: one whose day directory or log
       // cannot be reached stays in the block and is tried again at the next poll, and is counted
       // once, when it is written.
-      if (!dayEntered_) dayEntered_ = EnterRecordDirectory(directory_, baseDirectory_, recordTime_);
+      if (!dayEntered_) {
+        std::optional<std::string> base =
+            EnterRecordDirectory(directory_, baseDirectory_, recordTime_);
+        dayEntered_ = base.has_value();
+        if (base) baseAsEntered_ = std::move(*base);
+      }
       if (dayEntered_ && log_.Open(logName_)) {
         label = std::string(FirstChars(currentRecord_, 30));
         statistics_.Counters().Count(IsTransmitted(currentRecord_));
         statistics_.StepForRecord(currentRecord_);
         log_.Append(currentRecord_);
         lastRecord_ = currentRecord_;
+        lastRecordRestored_ = false;
       }
     }
   }
@@ -84,11 +93,18 @@ std::optional<std::string> CaptureLoop::Poll() {
   return label;
 }
 
+bool CaptureLoop::IsNewRecord() const {
+  if (currentRecord_.size() < kMinimumRecordLength) return false;
+  if (lastRecordRestored_) return SettingsValueAsRestored(currentRecord_) != lastRecord_;
+  return currentRecord_ != lastRecord_;
+}
+
 void CaptureLoop::RollOver() {
   statistics_.CloseAtRollover(currentRecord_);
   log_.CloseForRollover();
   activeLogName_ = logName_;
-  dayEntered_ = EnterRecordDirectory(directory_, baseDirectory_, recordTime_);
+  activeRecordTime_ = recordTime_;
+  dayEntered_ = false;
 }
 
 void CaptureLoop::WriteToDisk() {
@@ -99,12 +115,16 @@ void CaptureLoop::WriteToDisk() {
 void CaptureLoop::ChangeBaseDirectory(std::string baseDirectory) {
   std::lock_guard lock(mutex_);
   baseDirectory_ = std::move(baseDirectory);
+  baseAsEntered_.clear();
   activeLogName_.clear();
 }
 
 std::string CaptureLoop::CurrentLogPath() const {
   std::lock_guard lock(mutex_);
-  return HourlyLogPath(baseDirectory_, recordTime_, logName_);
+  // The base as the capture thread reaches it, so that the path names the file it writes.
+  std::string base = baseAsEntered_;
+  if (base.empty()) base = directory_.PathFromStart(baseDirectory_).value_or(baseDirectory_);
+  return HourlyLogPath(base, recordTime_, logName_);
 }
 
 void CaptureLoop::CloseFiles() {

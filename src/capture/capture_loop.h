@@ -53,7 +53,10 @@ class CaptureLoop {
   CaptureLoop& operator=(const CaptureLoop&) = delete;
   ~CaptureLoop() { Stop(); }
 
-  // The settings of an earlier run; set before Start.
+  // The settings of an earlier run; set before Start. `lastRecord` is the value the settings file
+  // gave back, so until this run logs a record the block's text is compared with it the way the
+  // file would give that text back: a record still in the block is then not logged again, even
+  // when the file lost its outer blanks or everything after a line break.
   void Restore(std::string baseDirectory, std::string lastRecord);
 
   void Start();
@@ -77,6 +80,7 @@ class CaptureLoop {
  private:
   void Run();
   void RollOver();
+  bool IsNewRecord() const;
 
   platform::RecordBlock* channel_;
   platform::System& system_;
@@ -86,11 +90,16 @@ class CaptureLoop {
   std::string baseDirectory_;
   std::string currentRecord_;
   std::string lastRecord_;
+  bool lastRecordRestored_ = false;  // true until this run logs its first record
   RecordTime recordTime_;
   std::string logName_;
   std::string activeLogName_;
+  RecordTime activeRecordTime_;  // the day of the hour entered last, beside activeLogName_
   bool firstPollDone_ = false;
+  // The day directory of the active hour is entered by the first record written there, so that
+  // texts which are no record never make directories.
   bool dayEntered_ = false;
+  std::string baseAsEntered_;  // the base directory as the last chain entered it
   std::int32_t pollCount_ = 0;
   platform::WorkingDirectory& directory_;
   HourlyLog log_;

@@ -5,7 +5,7 @@
 namespace skein {
 
 bool HourlyLog::Open(std::string_view logName) {
-  if (!opened_) opened_ = file_.Open(directory_, SafePathComponent(logName));
+  if (!opened_) opened_ = file_.Open(directory_, LogFileName(logName));
   return opened_;
 }
 

@@ -10,12 +10,6 @@ std::int32_t Increment(std::int32_t count) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u);
 }
 
-std::string StatisticsFileName(std::string_view record) {
-  std::string name = SafePathComponent(HourOf(record));
-  name += "-Statistics.txt";
-  return name;
-}
-
 }  // namespace
 
 void HourCounters::Count(bool wasTransmitted) {
@@ -54,7 +48,7 @@ void HourlyStatistics::CloseAtRollover(std::string_view text) {
 
 void HourlyStatistics::StepForRecord(std::string_view record) {
   if (!opened_) {
-    opened_ = file_.Open(directory_, StatisticsFileName(record));
+    opened_ = file_.Open(directory_, StatisticsFileName(HourOf(record)));
     return;
   }
   const std::string_view hour = HourOf(record);

@@ -1,8 +1,5 @@
 #include "capture/log_tree.h"
 
-#include <array>
-#include <cctype>
-
 #include "platform/path_separator.h"
 
 namespace skein {
@@ -16,13 +13,32 @@ bool RefusedInNames(char c) {
          std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
 }
 
-// Windows opens a device, not a file, for these names.
+// Windows opens a device, not a file, for these names: the port names take any digit, and the
+// superscript digits one, two and three of its Western code page (0xB9, 0xB2, 0xB3) as well.
 bool IsDeviceName(std::string_view name) {
   std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-         upper[3] >= '1' && upper[3] <= '9';
+  if (upper.size() != 4 || !(upper.starts_with("COM") || upper.starts_with("LPT"))) return false;
+  const char number = upper[3];
+  return (number >= '0' && number <= '9') || number == '\xB9' || number == '\xB2' ||
+         number == '\xB3';
+}
+
+// Enters `level`, making it first when it is missing; answers the name it was entered by.
+std::optional<std::string> EnterOrCreate(platform::WorkingDirectory& directory,
+                                         std::string_view level) {
+  if (directory.Enter(level)) return std::string(level);
+  std::string made = WithoutTrailingBlanksAndSeparators(level);
+  if (made.empty()) return std::nullopt;
+  directory.Create(DirectoryNameToCreate(made));
+  if (directory.Enter(level)) return std::string(level);
+  // Windows drops trailing blanks and separators from a name, so the directory made without them
+  // has both names there; elsewhere only the name it was made with reaches it.
+  if (made != level && directory.Enter(made)) return made;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -39,27 +55,43 @@ std::string SafePathComponent(std::string_view field) {
   return safe;
 }
 
-std::string DirectoryNameToCreate(std::string_view name) {
-  constexpr std::size_t kMaxLength = 260;
-  std::string_view cut = name.substr(0, kMaxLength);
-  while (!cut.empty() && (cut.back() == ' ' || cut.back() == '\\' || cut.back() == '/')) {
-    cut.remove_suffix(1);
-  }
-  return std::string(cut);
+std::string LogFileName(std::string_view logName) {
+  constexpr std::string_view kSuffix = ".log";
+  if (!logName.ends_with(kSuffix)) return SafePathComponent(logName);
+  logName.remove_suffix(kSuffix.size());
+  return SafePathComponent(logName) + std::string(kSuffix);
 }
 
-bool EnterRecordDirectory(platform::WorkingDirectory& directory, std::string_view baseDirectory,
-                          const RecordTime& time) {
-  const std::array<std::string, 4> levels = {
-      std::string(baseDirectory), SafePathComponent(time.year), SafePathComponent(time.month),
-      SafePathComponent(time.day)};
-  for (const std::string& level : levels) {
-    if (level.empty() || directory.Enter(level)) continue;
-    const std::string toCreate = DirectoryNameToCreate(level);
-    if (!toCreate.empty()) directory.Create(toCreate);
-    if (!directory.Enter(level)) return false;
+std::string StatisticsFileName(std::string_view hour) {
+  return SafePathComponent(hour) + "-Statistics.txt";
+}
+
+std::string WithoutTrailingBlanksAndSeparators(std::string_view name) {
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\\' || name.back() == '/')) {
+    name.remove_suffix(1);
   }
-  return true;
+  return std::string(name);
+}
+
+std::string DirectoryNameToCreate(std::string_view name) {
+  constexpr std::size_t kMaxLength = 260;
+  return WithoutTrailingBlanksAndSeparators(name.substr(0, kMaxLength));
+}
+
+std::optional<std::string> EnterRecordDirectory(platform::WorkingDirectory& directory,
+                                                std::string_view baseDirectory,
+                                                const RecordTime& time) {
+  if (baseDirectory.empty()) return std::nullopt;
+  const std::optional<std::string> fromStart = directory.PathFromStart(baseDirectory);
+  if (!fromStart) return std::nullopt;
+  std::optional<std::string> base = EnterOrCreate(directory, *fromStart);
+  if (!base) return std::nullopt;
+  for (std::string_view field :
+       {std::string_view(time.year), std::string_view(time.month), std::string_view(time.day)}) {
+    if (field.empty()) continue;
+    if (!EnterOrCreate(directory, SafePathComponent(field))) return std::nullopt;
+  }
+  return base;
 }
 
 std::string HourlyLogPath(std::string_view baseDirectory, const RecordTime& time,
@@ -72,7 +104,7 @@ std::string HourlyLogPath(std::string_view baseDirectory, const RecordTime& time
     path += SafePathComponent(part);
   }
   path += sep;
-  path += SafePathComponent(logName);
+  path += LogFileName(logName);
   return path;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,16 +17,27 @@ namespace skein {
 // records name exactly their own fields, on every system alike.
 std::string SafePathComponent(std::string_view field);
 
+// The hour's files, named from the same safe hour: "HH.log" for the log that `logName` names,
+// "HH-Statistics.txt" for the statistics of a record's hour.
+std::string LogFileName(std::string_view logName);
+std::string StatisticsFileName(std::string_view hour);
+
+// A directory name without its trailing blanks and separators, which Windows drops from names.
+std::string WithoutTrailingBlanksAndSeparators(std::string_view name);
 // A directory name as it is handed to the system for creation: at most 260 characters, without
 // trailing blanks and separators.
 std::string DirectoryNameToCreate(std::string_view name);
 
 // Makes base/year/month/day the current directory, level by level, creating each missing level;
-// an empty level does nothing. Stops at a level that can be neither entered nor created and
-// answers false: the levels below it would otherwise land in whatever directory was current, far
-// from the base directory.
-bool EnterRecordDirectory(platform::WorkingDirectory& directory, std::string_view baseDirectory,
-                          const RecordTime& time);
+// an empty year, month or day does nothing. A relative base is taken from the directory the
+// program was started in, never from the directory of the previous hour.
+//
+// Answers the base directory as it was entered, or nothing when a level can be neither entered
+// nor created (or there is no base at all): the levels below it would otherwise land in whatever
+// directory was current, far from the base directory.
+std::optional<std::string> EnterRecordDirectory(platform::WorkingDirectory& directory,
+                                                std::string_view baseDirectory,
+                                                const RecordTime& time);
 
 // The path of the log file that `logName` names under the record's day directory.
 std::string HourlyLogPath(std::string_view baseDirectory, const RecordTime& time,

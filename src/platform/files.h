@@ -36,6 +36,10 @@ class WorkingDirectory {
   // Opens `name` for appending, creating it empty when missing. Readers may share the file; the
   // open fails when another writer holds it. Null on failure.
   virtual std::unique_ptr<WritableFile> OpenForAppend(std::string_view name) = 0;
+  // `path` as seen from the directory the program was started in: an absolute path as it is, a
+  // relative one joined to the start directory. Nothing when the path is relative and the start
+  // directory is not known.
+  virtual std::optional<std::string> PathFromStart(std::string_view path) const = 0;
 };
 
 // A replacement for a file that is being written: the bytes go to a temporary file beside the

@@ -107,6 +107,12 @@ std::string_view TrimSettingsBlanksRight(std::string_view text) {
   return text.substr(0, stop);
 }
 
+std::string_view SettingsValueAsRestored(std::string_view value) {
+  std::size_t stop = 0;
+  while (stop < value.size() && !IsLineBreak(value[stop])) ++stop;
+  return TrimSettingsBlanksRight(TrimSettingsBlanksLeft(value.substr(0, stop)));
+}
+
 std::string EncodeUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -43,6 +43,10 @@ bool SameSettingsName(std::string_view a, std::string_view b);
 std::string_view TrimSettingsBlanksLeft(std::string_view text);
 std::string_view TrimSettingsBlanksRight(std::string_view text);
 
+// A value as a settings file gives it back after it was written with it: up to its first CR or
+// LF, without blanks at either end.
+std::string_view SettingsValueAsRestored(std::string_view value);
+
 // Each byte taken as the character with that number, written as UTF-8.
 std::string EncodeUtf8(std::string_view bytes);
 // UTF-8 brought back to single bytes: characters above 255 and sequences longer than two bytes

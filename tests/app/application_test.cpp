@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "fakes/fake_record_block.h"
@@ -106,6 +107,49 @@ TEST_F(ApplicationTest, AFirstRunWhosePromptIsCancelledEndsAfterOnePass) {
                                       "WaitForEvent 1", "HideIfMinimised", "TearDown"}));
 }
 
+// Without a base directory there is nowhere to log to: a record in the block is neither logged
+// nor remembered, and no file or directory appears wherever the program was started.
+TEST_F(ApplicationTest, WithoutABaseDirectoryNothingIsCaptured) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> settings;
+  };
+  const Case cases[] = {
+      {"no settings file", std::nullopt},
+      {"an empty Directory", SavedSettings("", "")},
+      {"a Directory of blanks", SavedSettings(" \t ", "")},
+      {"no Directory key", "[Setting]\r\nLast = x\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.files.clear();
+    if (c.settings) files.files[std::string(kSettingsPath)] = *c.settings;
+    directory = {};
+    directory.AddDirectory("/start");
+    directory.current = "/start";
+    block.Publish(MakeRecord("2026-12-11", "12", '1'));
+    const std::size_t labels = shell.Labels().size();
+    Application& application = App();
+    EXPECT_EQ(application.Run(), 0);
+    EXPECT_TRUE(directory.files.empty());
+    EXPECT_TRUE(directory.created.empty());
+    EXPECT_EQ(shell.Labels().size(), labels) << "the capture thread never ran";
+  }
+}
+
+// A folder typed as a relative name is the one below the directory the program was started in.
+TEST_F(ApplicationTest, ARelativeFolderAnswerIsTakenFromTheStartDirectory) {
+  directory.AddDirectory("/start");
+  shell.folderAnswers = {"logs/", "other/"};
+  Application& application = App(false);
+  application.StartUp();
+  EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/start/logs/", ""));
+  application.RunMenuCommand(platform::MenuDirectory);
+  EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/start/other/", ""));
+  application.Quit();
+  application.TearDown();
+}
+
 TEST_F(ApplicationTest, AFolderChosenAtTheFirstRunIsSavedBeforeTheWindowComes) {
   shell.folderAnswers = {"/logs/"};
   Application& application = App();
@@ -157,29 +201,40 @@ TEST_F(ApplicationTest, TheEndOfTheSessionDoesWhatACloseRequestDoesBeforeReturni
   application.TearDown();
 }
 
-TEST_F(ApplicationTest, QuitWritesTheExitLineAndSavesNothing) {
+// "Quit" saves as the close request does, so that the next start does not log the last record a
+// second time while the writer still holds it.
+TEST_F(ApplicationTest, QuitSavesTheLastRecordThenWritesTheExitLine) {
   HaveSettings("/logs/");
-  const std::string before = files.files[std::string(kSettingsPath)];
   const std::string record = MakeRecord("2026-12-11", "12", '0');
   Application& application = StartWithLogged(record);
 
   shell.Push(Kind::MenuCommand, platform::MenuQuit);
   EXPECT_TRUE(RunToEnd(application));
-  EXPECT_EQ(files.commits, 0);
-  EXPECT_EQ(files.files[std::string(kSettingsPath)], before);
+  EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", record));
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), record + "\r\n");
   EXPECT_EQ(Log("/logs/2026/12/11/12-Statistics.txt"),
             record.substr(0, 16) + " Total 1 transmitted 0 not transmitted 1\r\n");
+
+  // The next start finds the record still in the block and logs nothing.
+  HaveSettings("/logs/", record);
+  Application& again = App();
+  again.StartUp();
+  const std::string next = MakeRecord("2026-12-11", "12", '1', 'n');
+  block.Publish(next);
+  WaitUntilLogged(again, next);
+  again.Quit();
+  again.TearDown();
+  EXPECT_EQ(Log("/logs/2026/12/11/12.log"), record + "\r\n" + next + "\r\n");
 }
 
-TEST_F(ApplicationTest, QuitBeforeAnyRecordWritesNoFile) {
-  HaveSettings("/logs/");
+TEST_F(ApplicationTest, QuitBeforeAnyRecordWritesNoLogFile) {
+  HaveSettings("/logs/", "kept");
   Application& application = App();
   application.StartUp();
   shell.Push(Kind::MenuCommand, platform::MenuQuit);
   EXPECT_TRUE(RunToEnd(application));
   EXPECT_TRUE(directory.files.empty());
-  EXPECT_EQ(files.commits, 0);
+  EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", "kept"));
 }
 
 TEST_F(ApplicationTest, TrayClicksAndUnknownCommands) {
@@ -238,6 +293,25 @@ TEST_F(ApplicationTest, OpenLogfileWithoutAChannelNamesTheBaseDirectoryWithEmpty
   EXPECT_EQ(shell.calls.back(), "ShowMessage Warning: File /logs///// doesn't exist");
   application.Quit();
   application.TearDown();
+}
+
+// With a relative base the record goes below the start directory, and "Open logfile" names that
+// very file, whatever the capture thread's current directory is.
+TEST_F(ApplicationTest, OpenLogfileNamesTheFileARelativeBaseLogsTo) {
+  HaveSettings("logs/");
+  directory.AddDirectory("/start");
+  const std::string record = MakeRecord("2026-12-11", "12", '1');
+  Application& application = StartWithLogged(record);
+  application.RunMenuCommand(platform::MenuWriteToDisk);
+  const std::string path = "/start/logs//2026/12/11/12.log";
+  files.files[path] = Log("/start/logs/2026/12/11/12.log");
+  application.RunMenuCommand(platform::MenuOpenLogfile);
+  ASSERT_EQ(system.started.size(), 1u);
+  EXPECT_EQ(system.started[0].second, path);
+  application.Quit();
+  application.TearDown();
+  EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("logs/", record))
+      << "the settings keep the base as it was written";
 }
 
 TEST_F(ApplicationTest, DirectoryCancelledChangesNothingAndChosenSavesAndRollsOver) {

@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "capture/log_tree.h"
 #include "fakes/fake_record_block.h"
 #include "fakes/fake_system.h"
 #include "fakes/fake_working_directory.h"
 #include "fakes/records.h"
+#include "settings/settings_text.h"
 
 namespace skein {
 namespace {
@@ -53,7 +55,7 @@ TEST_F(CaptureLoopTest, WorkedSequence) {
   EXPECT_EQ(s.logName, ".log");
   EXPECT_EQ(s.activeLogName, ".log");
   EXPECT_EQ(s.periodHour, "");
-  EXPECT_EQ(directory.current, "/base");
+  EXPECT_TRUE(directory.created.empty()) << "no record, no directory";
 
   EXPECT_EQ(Show(a), a.substr(0, 30));
   s = capture.State();
@@ -135,16 +137,142 @@ TEST_F(CaptureLoopTest, ARestartWithinTheHourAppendsToTheExistingLog) {
             "old line\r\n" + next.substr(0, 16) + " Total 1 transmitted 0 not transmitted 1\r\n");
 }
 
-TEST_F(CaptureLoopTest, ALaterDayWithTheSameHourStaysInTheOpenLog) {
+// The same hour of a later day, month or year is another hour: it rolls over like any other.
+TEST_F(CaptureLoopTest, TheSameHourOfAnotherDayGoesIntoThatDaysFile) {
+  struct Case {
+    std::string_view laterDate;
+    std::string_view laterDay;
+  };
+  for (const Case& c : {Case{"2026-12-12", "2026/12/12"}, Case{"2027-01-11", "2027/01/11"},
+                        Case{"2027-12-11", "2027/12/11"}}) {
+    SCOPED_TRACE(c.laterDate);
+    directory = {};
+    directory.AddDirectory("/base");
+    CaptureLoop& capture = Loop();
+    const std::string first = MakeRecord("2026-12-11", "12", '1', 'a');
+    const std::string later = MakeRecord(c.laterDate, "12", '0', 'b');
+    Show(first);
+    Show(later);
+    const std::string laterLog = "/base/" + std::string(c.laterDay) + "/12.log";
+    EXPECT_EQ(capture.CurrentLogPath(), "/base//" + std::string(c.laterDay) + "/12.log");
+    capture.CloseFiles();
+    EXPECT_EQ(File("/base/2026/12/11/12.log"), first + "\r\n");
+    EXPECT_EQ(File(laterLog), later + "\r\n");
+    EXPECT_EQ(File("/base/2026/12/11/12-Statistics.txt"),
+              later.substr(0, 13) + ":00 Total 1 transmitted 1 not transmitted 0\r\n")
+        << "closed with the rollover line";
+    EXPECT_EQ(File("/base/" + std::string(c.laterDay) + "/12-Statistics.txt"),
+              later.substr(0, 16) + " Total 1 transmitted 0 not transmitted 1\r\n");
+  }
+}
+
+// Texts that are no record still roll over and close what is open, but make no directory:
+// a writer's garbage never fills the tree with empty days.
+TEST_F(CaptureLoopTest, TextsThatAreNoRecordMakeNoDirectory) {
   CaptureLoop& capture = Loop();
-  const std::string first = MakeRecord("2026-12-11", "12", '1');
-  const std::string nextDay = MakeRecord("2026-12-12", "12", '1');
-  Show(first);
-  Show(nextDay);
-  EXPECT_EQ(capture.CurrentLogPath(), "/base//2026/12/12/12.log");
+  const std::string record = MakeRecord("2026-12-11", "12", '1');
+  Show(record);
+  const auto directoriesBefore = directory.directories;
+  for (std::string_view text : {"1999-01-01 07", "garbage", "2031-05-06 08:00:00 short", "", "x"}) {
+    Show(text);
+  }
+  EXPECT_EQ(directory.directories, directoriesBefore);
+  EXPECT_EQ(File("/base/2026/12/11/12-Statistics.txt"),
+            "1999-01-01 07:00 Total 1 transmitted 1 not transmitted 0\r\n")
+      << "the first of them closed the hour";
+  EXPECT_EQ(File("/base/2026/12/11/12.log"), record + "\r\n");
+
+  const std::string next = MakeRecord("2026-12-13", "09", '0');
+  EXPECT_TRUE(Show(next).has_value());
   capture.CloseFiles();
-  EXPECT_EQ(File("/base/2026/12/11/12.log"), first + "\r\n" + nextDay + "\r\n");
-  EXPECT_FALSE(directory.directories.contains("/base/2026/12/12"));
+  EXPECT_EQ(File("/base/2026/12/13/09.log"), next + "\r\n");
+}
+
+// The log and the statistics of an hour whose field ends in a blank or a dot lie side by side
+// under one safe name, and "Open logfile" names that log.
+TEST_F(CaptureLoopTest, BothFilesOfAnHourTakeTheSameSafeName) {
+  for (std::string_view hour : {"1 ", "1.", ".."}) {
+    SCOPED_TRACE(hour);
+    directory = {};
+    directory.AddDirectory("/base");
+    CaptureLoop& capture = Loop();
+    const std::string record = MakeRecord("2026-12-11", hour, '1');
+    Show(record);
+    const std::string safe = SafePathComponent(hour);
+    EXPECT_EQ(capture.CurrentLogPath(), "/base//2026/12/11/" + safe + ".log");
+    capture.CloseFiles();
+    EXPECT_EQ(File("/base/2026/12/11/" + safe + ".log"), record + "\r\n");
+    EXPECT_TRUE(directory.files.contains("/base/2026/12/11/" + safe + "-Statistics.txt"));
+    EXPECT_EQ(directory.files.size(), 2u);
+  }
+}
+
+// A relative base directory is the one below the directory the program was started in, at
+// every rollover; it never grows below the previous hour's day directory.
+TEST_F(CaptureLoopTest, ARelativeBaseIsTakenFromTheStartDirectoryAtEveryRollover) {
+  directory.AddDirectory("/start");
+  CaptureLoop& capture = Loop({}, "logs/");
+  const std::string records[] = {MakeRecord("2026-12-11", "12", '1', 'a'),
+                                 MakeRecord("2026-12-11", "13", '1', 'b'),
+                                 MakeRecord("2026-12-12", "00", '1', 'c')};
+  for (const std::string& record : records) EXPECT_TRUE(Show(record).has_value());
+  EXPECT_EQ(capture.CurrentLogPath(), "/start/logs//2026/12/12/00.log");
+  EXPECT_EQ(capture.State().baseDirectory, "logs/") << "kept as it was written";
+  capture.CloseFiles();
+  EXPECT_EQ(File("/start/logs/2026/12/11/12.log"), records[0] + "\r\n");
+  EXPECT_EQ(File("/start/logs/2026/12/11/13.log"), records[1] + "\r\n");
+  EXPECT_EQ(File("/start/logs/2026/12/12/00.log"), records[2] + "\r\n");
+  for (const std::string& path : directory.directories) {
+    EXPECT_EQ(path.find("logs", path.find("logs") + 1), std::string::npos) << path;
+  }
+}
+
+TEST_F(CaptureLoopTest, ARelativeBaseWithoutAKnownStartDirectoryLogsNothingYet) {
+  directory.startDirectory.clear();
+  CaptureLoop& capture = Loop({}, "logs/");
+  const std::string record = MakeRecord("2026-12-11", "12", '1');
+  EXPECT_EQ(Show(record), std::nullopt);
+  EXPECT_TRUE(directory.files.empty());
+  EXPECT_EQ(capture.State().counters.total, 0);
+}
+
+// A base whose name ends in a blank or a separator is made without them; it is then entered by
+// the name it was made with, where otherwise the records would wait in the block for ever.
+TEST_F(CaptureLoopTest, ABaseEndingInABlankOrABackslashIsEnteredAsItWasMade) {
+  for (std::string_view base : {"/logs ", "/logs\\", "/logs \\ "}) {
+    SCOPED_TRACE(base);
+    directory = {};
+    CaptureLoop& capture = Loop({}, std::string(base));
+    const std::string record = MakeRecord("2026-12-11", "12", '1');
+    EXPECT_TRUE(Show(record).has_value());
+    EXPECT_EQ(capture.CurrentLogPath(), "/logs/2026/12/11/12.log");
+    capture.CloseFiles();
+    EXPECT_EQ(File("/logs/2026/12/11/12.log"), record + "\r\n");
+  }
+}
+
+// After a restart the settings file gives the last record back without its outer blanks and
+// without anything after a line break; while the block still holds that record, it is the same
+// record. Once this run logged one, texts compare byte for byte again.
+TEST_F(CaptureLoopTest, TheRecordRestoredFromTheSettingsIsNotLoggedAgain) {
+  struct Case {
+    std::string_view head, tail;
+  };
+  for (const Case& c : {Case{"", " 1 "}, Case{"\t", " 1"}, Case{"", " 1\r\nmore"},
+                        Case{"", " 1\nmore"}, Case{" ", " 1\r"}, Case{"", " 0  \t "}}) {
+    const std::string restart =
+        std::string(c.head) + MakeRecord("2026-12-11", "12", 'x') + std::string(c.tail);
+    SCOPED_TRACE(restart);
+    CaptureLoop& capture = Loop(std::string(SettingsValueAsRestored(restart)));
+    EXPECT_EQ(Show(restart), std::nullopt) << "logged again after a restart";
+    EXPECT_EQ(capture.State().counters.total, 0);
+
+    const std::string next = MakeRecord("2026-12-11", "12", '0', 'n');
+    EXPECT_TRUE(Show(next).has_value());
+    EXPECT_TRUE(Show(restart).has_value()) << "after a record of this run, compared exactly";
+    EXPECT_EQ(capture.State().lastRecord, restart);
+    capture.CloseFiles();
+  }
 }
 
 // A record that cannot be written yet stays pending: it is not shown, counted or remembered until

@@ -34,13 +34,34 @@ TEST(SafePathComponent, DigitsPassAndHostileBytesBecomeUnderscores) {
                         Case{"COM1", "_OM1"},
                         Case{"lpt9", "_pt9"},
                         Case{"Con", "_on"},
-                        Case{"COM0", "COM0"},
+                        Case{"COM0", "_OM0"},
+                        Case{"lpt0", "_pt0"},
+                        Case{"COM\xB9", "_OM\xB9"},
+                        Case{"com\xB2", "_om\xB2"},
+                        Case{"LPT\xB3", "_PT\xB3"},
+                        Case{"COM\xB4", "COM\xB4"},
+                        Case{"COM10", "COM10"},
                         Case{"nul.", "nul_"},
                         Case{"CONS", "CONS"},
                         Case{"..log", "..log"},
                         Case{"\xE9t\xE9", "\xE9t\xE9"}}) {
     EXPECT_EQ(SafePathComponent(c.field), c.safe) << c.field;
   }
+}
+
+TEST(HourFileNames, TheLogAndTheStatisticsOfAnHourShareOneSafeHour) {
+  struct Case {
+    std::string_view hour, log, statistics;
+  };
+  for (const Case& c :
+       {Case{"12", "12.log", "12-Statistics.txt"}, Case{"1 ", "1_.log", "1_-Statistics.txt"},
+        Case{"1.", "1_.log", "1_-Statistics.txt"}, Case{"..", "__.log", "__-Statistics.txt"},
+        Case{"/", "_.log", "_-Statistics.txt"}, Case{"", ".log", "-Statistics.txt"}}) {
+    EXPECT_EQ(LogFileName(LogNameOf(std::string("2026-12-11 ") + std::string(c.hour))), c.log)
+        << c.hour;
+    EXPECT_EQ(StatisticsFileName(c.hour), c.statistics) << c.hour;
+  }
+  EXPECT_EQ(LogFileName(""), "") << "no text read yet names no file";
 }
 
 TEST(DirectoryNameToCreate, DropsTrailingBlanksAndSeparatorsAndCutsAt260) {
@@ -66,7 +87,7 @@ class EnterRecordDirectoryTest : public ::testing::Test {
 };
 
 TEST_F(EnterRecordDirectoryTest, CreatesTheMissingLevelsOneBelowTheOther) {
-  EXPECT_TRUE(EnterRecordDirectory(directory, "/data/", {"2026", "12", "11"}));
+  EXPECT_EQ(EnterRecordDirectory(directory, "/data/", {"2026", "12", "11"}), "/data/");
   EXPECT_EQ(directory.current, "/data/2026/12/11");
   EXPECT_EQ(directory.created, (std::vector<std::string>{"2026", "12", "11"}));
 }
@@ -80,7 +101,7 @@ TEST_F(EnterRecordDirectoryTest, ExistingLevelsAreEnteredWithoutCreating) {
 
 TEST_F(EnterRecordDirectoryTest, ALevelThatCannotBeReachedStopsTheChain) {
   directory.current = "/data";
-  EXPECT_FALSE(EnterRecordDirectory(directory, "/missing/base/", {"2026", "12", "11"}));
+  EXPECT_EQ(EnterRecordDirectory(directory, "/missing/base/", {"2026", "12", "11"}), std::nullopt);
   EXPECT_EQ(directory.created, std::vector<std::string>{"/missing/base"})
       << "tried once, without its separator";
   EXPECT_FALSE(directory.directories.contains("/data/2026"))
@@ -89,7 +110,7 @@ TEST_F(EnterRecordDirectoryTest, ALevelThatCannotBeReachedStopsTheChain) {
 
 TEST_F(EnterRecordDirectoryTest, AFileInThePathStopsTheChainBelowIt) {
   directory.files["/data/2026"].content = "not a directory";
-  EXPECT_FALSE(EnterRecordDirectory(directory, "/data/", {"2026", "12", "11"}));
+  EXPECT_EQ(EnterRecordDirectory(directory, "/data/", {"2026", "12", "11"}), std::nullopt);
   EXPECT_EQ(directory.current, "/data");
 }
 
@@ -99,12 +120,30 @@ TEST_F(EnterRecordDirectoryTest, EmptyLevelsEnterAndCreateNothing) {
   EXPECT_EQ(directory.created, std::vector<std::string>{"2026"});
 }
 
-TEST_F(EnterRecordDirectoryTest, ARelativeBaseGrowsBelowTheCurrentDirectory) {
+TEST_F(EnterRecordDirectoryTest, WithoutABaseNothingIsEnteredOrMade) {
   directory.current = "/data";
-  EnterRecordDirectory(directory, "rel", {"2026", "12", "11"});
+  EXPECT_EQ(EnterRecordDirectory(directory, "", {"2026", "12", "11"}), std::nullopt);
+  EXPECT_EQ(directory.current, "/data");
+  EXPECT_TRUE(directory.created.empty());
+}
+
+TEST_F(EnterRecordDirectoryTest, ARelativeBaseIsTakenFromTheStartDirectoryEveryTime) {
+  directory.startDirectory = "/data";
+  EXPECT_EQ(EnterRecordDirectory(directory, "rel/", {"2026", "12", "11"}), "/data/rel/");
   EXPECT_EQ(directory.current, "/data/rel/2026/12/11");
-  EnterRecordDirectory(directory, "rel", {"2026", "12", "12"});
-  EXPECT_EQ(directory.current, "/data/rel/2026/12/11/rel/2026/12/12");
+  EXPECT_EQ(EnterRecordDirectory(directory, "rel/", {"2026", "12", "12"}), "/data/rel/");
+  EXPECT_EQ(directory.current, "/data/rel/2026/12/12");
+}
+
+TEST_F(EnterRecordDirectoryTest, ABaseMadeWithoutItsTrailingBlanksIsEnteredByThatName) {
+  for (std::string_view base : {"/data/new ", "/data/new\\", "/data/new \\ ", "/data/new/ "}) {
+    directory.current = "/";
+    EXPECT_EQ(EnterRecordDirectory(directory, base, {"2026", "12", "11"}), "/data/new") << base;
+    EXPECT_EQ(directory.current, "/data/new/2026/12/11") << base;
+  }
+  directory.AddDirectory("/data/kept ");
+  EXPECT_EQ(EnterRecordDirectory(directory, "/data/kept ", {"2026", "12", "11"}), "/data/kept ")
+      << "a directory that has the name as it is written is that directory";
 }
 
 TEST_F(EnterRecordDirectoryTest, HostileFieldsStayBelowTheBase) {

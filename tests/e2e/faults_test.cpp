@@ -320,7 +320,7 @@ TEST_F(FaultTest, AShortBlockLeftByAnotherProgramIsReadWithinItsSize) {
   std::this_thread::sleep_for(300ms);
   StopProgram();
   EXPECT_TRUE(LoggedLines().empty()) << "16 characters are no record";
-  EXPECT_TRUE(fs::is_directory(logs / "2026/12/11")) << "but they name the hour";
+  EXPECT_TRUE(fs::is_empty(logs)) << "and a text that is no record makes no directory";
 }
 
 // A writer replacing the block every millisecond: each logged line is one of its records, never

@@ -70,6 +70,70 @@ TEST_F(ProgramTest, AFirstRunWithoutATerminalWritesTheFirstRunFileAndEnds) {
                 std::to_string(ThisYear()) + "\r\n[Setting]\r\nDirectory = \r\nLast = \r\n");
 }
 
+// Without a base directory the program ends after its one pass, and a record in the block is not
+// logged anywhere meanwhile: not into the directory it was started in, not later twice.
+TEST_F(ProgramTest, WithoutABaseDirectoryARecordInTheBlockIsNotLoggedAnywhere) {
+  for (const char* settings : {"", "[Setting]\r\nDirectory = \r\nLast = \r\n"}) {
+    fs::remove(SettingsFile());
+    if (*settings != '\0') testing::WriteBytes(SettingsFile(), settings);
+    block->Publish(MakeRecord("2026-12-11", "12", '1'));
+    StartProgram();
+    EXPECT_EQ(program->Wait(), 0);
+    program.reset();
+    for (const std::string& file : testing::FilesBelow(root)) {
+      EXPECT_TRUE(file == "skeinerward" || file == "Skeinward.prefs" || file == "stdout.txt" ||
+                  file == "stderr.txt")
+          << file;
+    }
+    EXPECT_FALSE(fs::exists(root / "2026"));
+  }
+}
+
+// A base directory written as a relative name is the one below the directory the program was
+// started in, for every hour; the settings keep it as it was written.
+TEST_F(ProgramTest, ARelativeBaseDirectoryIsOneTreeBelowTheStartDirectory) {
+  testing::WriteBytes(SettingsFile(), SavedSettings("logs/", ""));
+  const std::vector<std::string> records = {
+      MakeRecord("2026-12-31", "22", '1', 'a'), MakeRecord("2026-12-31", "23", '0', 'b'),
+      MakeRecord("2027-01-01", "00", '1', 'c'), MakeRecord("2027-01-02", "00", '1', 'd')};
+  StartProgram();
+  Feed(records);
+  StopProgram();
+  EXPECT_EQ(testing::FilesBelow(logs),
+            (std::vector<std::string>{"2026/12/31/22-Statistics.txt", "2026/12/31/22.log",
+                                      "2026/12/31/23-Statistics.txt", "2026/12/31/23.log",
+                                      "2027/01/01/00-Statistics.txt", "2027/01/01/00.log",
+                                      "2027/01/02/00-Statistics.txt", "2027/01/02/00.log"}));
+  EXPECT_EQ(ReadBytes(logs / "2027/01/02/00.log"), Lines({records[3]}));
+  EXPECT_EQ(ReadBytes(SettingsFile()), SavedSettings("logs/", records[3]));
+}
+
+// The settings file gives a record back without its outer blanks and without what follows a line
+// break; a restart with that record still in the block does not log it again.
+TEST_F(ProgramTest, ARestartWithABlankEndedRecordInTheBlockLogsItOnce) {
+  const std::string next = MakeRecord("2026-12-11", "12", '0', 'n');
+  for (const std::string& record : {MakeRecord("2026-12-11", "12", '1', 'a') + "  ",
+                                    MakeRecord("2026-12-11", "12", '1', 'b') + "\t",
+                                    MakeRecord("2026-12-11", "12", '1', 'c') + "\rtail"}) {
+    SCOPED_TRACE(record);
+    testing::WriteBytes(SettingsFile(), SavedSettings(LogsDir(), ""));
+    block->Publish(record);
+    StartProgram();
+    ASSERT_TRUE(testing::WaitForFile(logs / "2026/12/11/12.log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    StopProgram();
+
+    StartProgram();
+    // The first polls read the record again before the next one comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    block->Publish(next);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    StopProgram();
+    EXPECT_EQ(ReadBytes(logs / "2026/12/11/12.log"), Lines({record, next}));
+    fs::remove_all(logs / "2026");
+  }
+}
+
 TEST_F(ProgramTest, EachCloseSignalSavesAndEndsWithCodeZero) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     testing::WriteBytes(SettingsFile(), SavedSettings(LogsDir(), ""));

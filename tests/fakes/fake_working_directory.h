@@ -4,9 +4,11 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -78,7 +80,15 @@ class FakeWorkingDirectory final : public platform::WorkingDirectory {
     return std::make_unique<File>(*this, path);
   }
 
+  std::optional<std::string> PathFromStart(std::string_view path) const override {
+    if (path.starts_with('/')) return std::string(path);
+    if (startDirectory.empty()) return std::nullopt;
+    return startDirectory + "/" + std::string(path);
+  }
+
   std::string current = "/";
+  // Where the program was started; empty when it cannot be known.
+  std::string startDirectory = "/start";
   std::set<std::string> directories;
   std::map<std::string, FileData> files;
   std::set<std::string> refusedFiles;

@@ -76,6 +76,14 @@ TEST_F(PosixWorkingDirectoryTest, ASecondWriterIsRefusedWhileReadersAreNot) {
   EXPECT_NE(other.OpenForAppend("12.log"), nullptr) << "free again once closed";
 }
 
+TEST_F(PosixWorkingDirectoryTest, PathsFromTheStartDirectoryStayThereAfterEntering) {
+  const std::string start = fs::current_path().string();
+  ASSERT_TRUE(directory.Enter(root.string()));
+  EXPECT_EQ(directory.PathFromStart("logs/"), start + "/logs/");
+  EXPECT_EQ(directory.PathFromStart("../x"), start + "/../x");
+  EXPECT_EQ(directory.PathFromStart("/abs/logs/"), "/abs/logs/");
+}
+
 TEST_F(PosixWorkingDirectoryTest, ADirectoryIsNoLogFile) {
   fs::create_directory(root / "12.log");
   ASSERT_TRUE(directory.Enter(root.string()));

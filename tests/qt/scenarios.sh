@@ -123,7 +123,17 @@ wait_window() {
 map_state() { xwininfo -id "$window" 2>/dev/null | sed -n 's/.*Map State: //p'; }
 # The client area's top-left on the screen, and the frame's extents left, right, top, bottom.
 client_origin() { xwininfo -id "$window" | sed -n 's/.*Absolute upper-left [XY]: *//p' | paste -sd' '; }
-frame_extents() { xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'; }
+# The window manager sets them a moment after the window is mapped; a busy machine makes that
+# moment longer.
+frame_extents() {
+  local extents=""
+  for _ in $(seq 100); do
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null)
+    [[ $extents == *=* ]] && break
+    sleep 0.05
+  done
+  sed 's/.*= //; s/,//g' <<<"$extents"
+}
 in_task_bar() { xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$window")"; }
 wait_dialog() { # title: a window with that title is shown
   for _ in $(seq 100); do

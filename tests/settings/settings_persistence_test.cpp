@@ -7,6 +7,7 @@
 
 #include "fakes/fake_system.h"
 #include "fakes/memory_files.h"
+#include "settings/settings_text.h"
 
 namespace skein {
 namespace {
@@ -160,6 +161,9 @@ TEST_F(SettingsFileTest, SavedValuesComeBackAsTheReaderSeesThem) {
       {{" /d/ ", "\t rec \t"}, {"/d/", "rec"}},
       {{"/d/", "line\r\nDirectory = /evil/"}, {"/d/", "line"}},
       {{"/d/", "cut\rhere"}, {"/d/", "cut"}},
+      {{"/d/", " lf\nafter "}, {"/d/", "lf"}},
+      {{"/d/", "\r\nall after"}, {"/d/", ""}},
+      {{"/d/", "a = b = c "}, {"/d/", "a = b = c"}},
       {{"/d\xE9/", "\xA9\xFF"}, {"/d\xE9/", "\xA9\xFF"}},
   };
   SettingsFile file(files_, system_);
@@ -168,6 +172,8 @@ TEST_F(SettingsFileTest, SavedValuesComeBackAsTheReaderSeesThem) {
     const StoredSettings loaded = file.Load();
     EXPECT_EQ(loaded.baseDirectory, c.loaded.baseDirectory);
     EXPECT_EQ(loaded.lastRecord, c.loaded.lastRecord);
+    // The capture loop relies on this rule to recognise a restored record in the block.
+    EXPECT_EQ(SettingsValueAsRestored(c.saved.lastRecord), loaded.lastRecord) << c.saved.lastRecord;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace skein::platform {
 namespace {
@@ -46,10 +47,29 @@ bool LockForWriting(int fd) {
   return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+// The process's own current directory never moves, so this is the directory it was started in.
+std::string CurrentDirectoryPath() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 }  // namespace
 
 PosixWorkingDirectory::PosixWorkingDirectory()
-    : current_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    : current_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), start_(CurrentDirectoryPath()) {}
+
+std::optional<std::string> PosixWorkingDirectory::PathFromStart(std::string_view path) const {
+  if (path.starts_with('/')) return std::string(path);
+  if (start_.empty()) return std::nullopt;
+  std::string joined = start_;
+  if (!joined.ends_with('/')) joined += '/';
+  joined += path;
+  return joined;
+}
 
 bool PosixWorkingDirectory::Enter(std::string_view name) {
   const std::string path(name);

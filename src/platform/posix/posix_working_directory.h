@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/files.h"
@@ -18,9 +20,11 @@ class PosixWorkingDirectory final : public WorkingDirectory {
   bool Enter(std::string_view name) override;
   bool Create(std::string_view name) override;
   std::unique_ptr<WritableFile> OpenForAppend(std::string_view name) override;
+  std::optional<std::string> PathFromStart(std::string_view path) const override;
 
  private:
   UniqueFd current_;
+  std::string start_;  // empty when the start directory's path could not be read
 };
 
 }  // namespace skein::platform

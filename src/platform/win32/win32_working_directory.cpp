@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/win32/path_from_start.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 #include "platform/win32/write_all.h"
@@ -58,7 +59,27 @@ bool MoveToEnd(HANDLE file) {
   return true;
 }
 
+std::string CurrentDirectoryPath() {
+  std::string path(MAX_PATH, '\0');
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const DWORD length = ::GetCurrentDirectoryA(static_cast<DWORD>(path.size()), path.data());
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length);  // the size needed, with its terminating zero
+  }
+  return {};
+}
+
 }  // namespace
+
+Win32WorkingDirectory::Win32WorkingDirectory() : start_(CurrentDirectoryPath()) {}
+
+std::optional<std::string> Win32WorkingDirectory::PathFromStart(std::string_view path) const {
+  return Win32PathFromStart(start_, path);
+}
 
 bool Win32WorkingDirectory::Enter(std::string_view name) {
   const std::optional<std::string> path = SystemName(name);
