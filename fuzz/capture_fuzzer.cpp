@@ -1,6 +1,6 @@
 // The capture loop fed a sequence of block contents against a real directory tree: whatever the
-// records hold, nothing lands outside the base directory, and every record the loop accepts is a
-// line of a log file below it.
+// records hold, nothing lands outside the base directory, every record the loop accepts is a line
+// of the log its own date and hour name, and no directory is made for anything but a record.
 //
 // Input: the last record of an earlier run, then one block content after another, each up to
 // 256 bytes and ended by a backslash and any other byte ("\\" stands for one backslash), as
@@ -21,12 +21,14 @@
 #include <string_view>
 
 #include "capture/capture_loop.h"
+#include "capture/log_tree.h"
 #include "capture/record.h"
 #include "capture/record_channel.h"
 #include "fakes/fake_record_block.h"
 #include "fakes/fake_system.h"
 #include "fuzz_check.h"
 #include "platform/posix/posix_working_directory.h"
+#include "settings/settings_text.h"
 
 namespace skein::fuzz {
 namespace {
@@ -108,6 +110,7 @@ std::map<fs::path, std::string> CheckTree(const Sandbox& sandbox) {
     const int depth = it.depth();
     if (it->is_directory()) {
       Check(depth <= 3, "a directory below a day directory");
+      Check(!fs::is_empty(it->path()), "a directory without a record below it");
       continue;
     }
     Check(it->is_regular_file(), "neither file nor directory");
@@ -138,7 +141,10 @@ void Run(const std::uint8_t* data, std::size_t size) {
     Check(directory.Enter(sandbox.start.string()), "entering the start directory");
     CaptureLoop loop(&block, directory, system, [](std::string_view) {});
 
-    std::string last = input.ConsumeRandomLengthString(kRecordChannelSize);
+    // What the settings file gave back of the last record: until this run logs a record, a text
+    // that the file would give back the same way is that record.
+    std::string last(SettingsValueAsRestored(input.ConsumeRandomLengthString(kRecordChannelSize)));
+    bool loggedThisRun = false;
     loop.Restore(sandbox.base.string() + "/", last);
     loop.Begin();
 
@@ -147,7 +153,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
       block.bytes.assign(kRecordChannelSize, '\0');
       block.bytes.replace(0, content.size(), content);
       const std::string text = TextOf(content);
-      const bool isNew = text.size() >= kMinimumRecordLength && text != last;
+      const bool isNew =
+          text.size() >= kMinimumRecordLength &&
+          (loggedThisRun ? text != last : std::string(SettingsValueAsRestored(text)) != last);
 
       const std::optional<std::string> label = loop.Poll();
       Check(label.has_value() == isNew, "accepted what the rule rejects, or the other way");
@@ -157,6 +165,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
       logBytes += text.size() + kLineEnd.size();
       lineBreakInside = lineBreakInside || text.find(kLineEnd) != std::string::npos;
       last = text;
+      loggedThisRun = true;
     }
     Check(loop.State().lastRecord == last, "the last record is not the last one logged");
     loop.CloseFiles();
@@ -170,9 +179,14 @@ void Run(const std::uint8_t* data, std::size_t size) {
   // A record holding CR LF is several lines of its own, and another record may match one of
   // them, so then the count is only a lower bound; the byte total above still holds.
   for (const auto& [record, times] : accepted) {
-    std::size_t found = 0;
-    for (const auto& [path, content] : logs) found += LineCount(content, record);
-    Check(lineBreakInside ? found >= times : found == times, "an accepted record is not logged");
+    const fs::path own = sandbox.base / SafePathComponent(YearOf(record)) /
+                         SafePathComponent(MonthOf(record)) / SafePathComponent(DayOf(record)) /
+                         LogFileName(LogNameOf(record));
+    const auto file = logs.find(own);
+    Check(file != logs.end(), "a record's own log file is missing");
+    const std::size_t found = LineCount(file->second, record);
+    Check(lineBreakInside ? found >= times : found == times,
+          "an accepted record is not logged in its own day's file");
   }
 }
 

@@ -86,7 +86,6 @@ worked_sequence() {
 write_to_disk_and_quit() {
   setup
   saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  cp "$dir/Skeinward.prefs" "$dir/before.prefs"
   start; wait_window
   feed "$a"
   [[ -f "$dir/logs/$day/12.log" && ! -s "$dir/logs/$day/12.log" ]] || fail "the line is not held in the buffer"
@@ -95,7 +94,36 @@ write_to_disk_and_quit() {
   poke menu 2 >/dev/null
   finish 0
   expect_file "$dir/logs/$day/12-Statistics.txt" lines "${a:0:16} Total 1 transmitted 1 not transmitted 0"
-  cmp -s "$dir/Skeinward.prefs" "$dir/before.prefs" || fail "Quit changed the settings file"
+  # Quit saves as the close button does, so a restart with the record still in the block does
+  # not log it again.
+  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
+}
+
+# A base directory written as a relative name lies below the directory the program was started
+# in, for every hour; the same hour of the next day is a file of its own; "Open logfile" finds the
+# file the record went to.
+relative_base_and_open_logfile() {
+  setup
+  saved_settings 'logs\' "" >"$dir/Skeinward.prefs"
+  local next_day
+  next_day=$(record 2026-12-12 13 0 d)
+  (cd "$dir" && exec "$wine" "$dir/SkeinerWard.exe" >/dev/null 2>&1) &
+  program_pid=$!
+  wait_window
+  feed "$a" "$c" "$next_day"
+  poke menu 7 >/dev/null; sleep 0.3
+  poke menu 5 >/dev/null
+  sleep 1
+  poke exists Warning >/dev/null && fail "Open logfile warned: $(poke message-text Warning)"
+  poke close >/dev/null
+  finish 0
+  expect_file "$dir/logs/$day/12.log" lines "$a"
+  expect_file "$dir/logs/$day/13.log" lines "$c"
+  expect_file "$dir/logs/2026/12/12/13.log" lines "$next_day"
+  [[ -z $(find "$dir/logs" -mindepth 4 -type d) ]] || fail "a tree below a day: $(find "$dir/logs" -mindepth 4 -type d)"
+  expect_file "$dir/Skeinward.prefs" saved_settings 'logs\' "$next_day"
+  # The editor started for the log is not waited for; it goes with the prefix.
+  wineserver -k 2>/dev/null || true
 }
 
 minimise_and_tray() {
@@ -159,6 +187,7 @@ run "minimise hides, tray left press restores, right press does nothing" minimis
 run "Open logfile without a log warns" open_logfile_without_log
 run "first run: first-run settings, chooser cancelled, exit code 0" first_run_cancelled
 run "WM_ENDSESSION loses nothing" end_of_session
+run "a relative base directory, a day change within the hour, Open logfile" relative_base_and_open_logfile
 
 echo "wine scenarios: $passed passed, $failed failed"
 ((failed == 0))
