@@ -258,7 +258,6 @@ worked_sequence_closed_by_the_close_button() {
 write_to_disk_and_quit() {
   setup
   saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  cp "$dir/Skeinward.prefs" "$dir/before.prefs"
   start; wait_window || return
   feed "$a"
   [[ -f "$dir/log tree/$day/12.log" && ! -s "$dir/log tree/$day/12.log" ]] || fail "the line is not held in the buffer"
@@ -267,7 +266,8 @@ write_to_disk_and_quit() {
   menu Quit
   finish 0
   expect_file "$dir/log tree/$day/12-Statistics.txt" lines "${a:0:16} Total 1 transmitted 1 not transmitted 0"
-  cmp -s "$dir/Skeinward.prefs" "$dir/before.prefs" || fail "Quit changed the settings file"
+  # Quit saves as the close button does.
+  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
 }
 
 minimise_and_tray() {
