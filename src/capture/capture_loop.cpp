@@ -124,7 +124,7 @@ std::string CaptureLoop::CurrentLogPath() const {
   // The base as the capture thread reaches it, so that the path names the file it writes.
   std::string base = baseAsEntered_;
   if (base.empty()) base = directory_.PathFromStart(baseDirectory_).value_or(baseDirectory_);
-  return HourlyLogPath(base, recordTime_, logName_);
+  return HourlyLogPath(base, recordTime_, logName_, directory_.PathSeparator());
 }
 
 void CaptureLoop::CloseFiles() {

@@ -1,7 +1,5 @@
 #include "capture/log_tree.h"
 
-#include "platform/path_separator.h"
-
 namespace skein {
 
 namespace {
@@ -95,15 +93,14 @@ std::optional<std::string> EnterRecordDirectory(platform::WorkingDirectory& dire
 }
 
 std::string HourlyLogPath(std::string_view baseDirectory, const RecordTime& time,
-                          std::string_view logName) {
-  constexpr char sep = platform::kPathSeparator;
+                          std::string_view logName, char separator) {
   std::string path(baseDirectory);
   for (std::string_view part :
        {std::string_view(time.year), std::string_view(time.month), std::string_view(time.day)}) {
-    path += sep;
+    path += separator;
     path += SafePathComponent(part);
   }
-  path += sep;
+  path += separator;
   path += LogFileName(logName);
   return path;
 }

@@ -39,8 +39,9 @@ std::optional<std::string> EnterRecordDirectory(platform::WorkingDirectory& dire
                                                 std::string_view baseDirectory,
                                                 const RecordTime& time);
 
-// The path of the log file that `logName` names under the record's day directory.
+// The path of the log file that `logName` names under the record's day directory, joined with
+// `separator` and nothing else: a base that ends in one gives two in a row.
 std::string HourlyLogPath(std::string_view baseDirectory, const RecordTime& time,
-                          std::string_view logName);
+                          std::string_view logName, char separator);
 
 }  // namespace skein

@@ -40,6 +40,8 @@ class WorkingDirectory {
   // relative one joined to the start directory. Nothing when the path is relative and the start
   // directory is not known.
   virtual std::optional<std::string> PathFromStart(std::string_view path) const = 0;
+  // The separator the system's paths are joined with.
+  virtual char PathSeparator() const = 0;
 };
 
 // A replacement for a file that is being written: the bytes go to a temporary file beside the

@@ -72,12 +72,28 @@ TEST(DirectoryNameToCreate, DropsTrailingBlanksAndSeparatorsAndCutsAt260) {
   EXPECT_EQ(DirectoryNameToCreate(std::string(300, 'd')), std::string(260, 'd'));
 }
 
-TEST(HourlyLogPath, JoinsTheFieldsUnderTheBaseAsTheyAre) {
+TEST(HourlyLogPath, JoinsTheFieldsUnderTheBaseAsTheyAreWithEitherSeparator) {
+  struct Case {
+    std::string_view base;
+    RecordTime time;
+    std::string_view logName;
+    char separator;
+    std::string_view path;
+  };
   const RecordTime time{"2026", "12", "11"};
-  EXPECT_EQ(HourlyLogPath("/data/", time, "13.log"), "/data//2026/12/11/13.log");
-  EXPECT_EQ(HourlyLogPath("/data", time, "13.log"), "/data/2026/12/11/13.log");
-  EXPECT_EQ(HourlyLogPath("/data/", RecordTime{}, ".log"), "/data/////.log");
-  EXPECT_EQ(HourlyLogPath("/data/", RecordTime{"..", "/", "x"}, "/.log"), "/data//__/_/x/_.log");
+  const Case cases[] = {
+      {"/data/", time, "13.log", '/', "/data//2026/12/11/13.log"},
+      {"/data", time, "13.log", '/', "/data/2026/12/11/13.log"},
+      {"/data/", RecordTime{}, ".log", '/', "/data/////.log"},
+      {"/data/", RecordTime{"..", "/", "x"}, "/.log", '/', "/data//__/_/x/_.log"},
+      {"C:\\Logs\\", time, "13.log", '\\', "C:\\Logs\\\\2026\\12\\11\\13.log"},
+      {"C:\\Logs", time, "13.log", '\\', "C:\\Logs\\2026\\12\\11\\13.log"},
+      {"C:\\Logs\\", RecordTime{}, "", '\\', "C:\\Logs\\\\\\\\\\"},
+      {"C:\\Logs\\", RecordTime{"..", "\\", "x"}, "1 .log", '\\', "C:\\Logs\\\\__\\_\\x\\1_.log"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HourlyLogPath(c.base, c.time, c.logName, c.separator), c.path) << c.path;
+  }
 }
 
 class EnterRecordDirectoryTest : public ::testing::Test {

@@ -85,10 +85,13 @@ class FakeWorkingDirectory final : public platform::WorkingDirectory {
     if (startDirectory.empty()) return std::nullopt;
     return startDirectory + "/" + std::string(path);
   }
+  char PathSeparator() const override { return separator; }
 
   std::string current = "/";
   // Where the program was started; empty when it cannot be known.
   std::string startDirectory = "/start";
+  // What "Open logfile" joins the path with; the tree itself always uses "/".
+  char separator = '/';
   std::set<std::string> directories;
   std::map<std::string, FileData> files;
   std::set<std::string> refusedFiles;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "skein-feed/feed_block.h"
+
 namespace skein::feed {
 
 // Readable failure output for whole option sets.
@@ -57,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                    o.generate.transmitted = "10";
                    o.generate.seed = 1;
                    o.holdMs = 30;
-                   o.block = "/KVOR_300871_140263_GATE1";
+                   o.block = std::string(platform::kRecordChannelName);
                  }},
         GoodCase{"EveryGeneratorOption",
                  {"--generate", "--start", "2024-02-28 23", "--per-hour", "5", "--count", "12",

@@ -21,6 +21,7 @@ class PosixWorkingDirectory final : public WorkingDirectory {
   bool Create(std::string_view name) override;
   std::unique_ptr<WritableFile> OpenForAppend(std::string_view name) override;
   std::optional<std::string> PathFromStart(std::string_view path) const override;
+  char PathSeparator() const override { return '/'; }
 
  private:
   UniqueFd current_;

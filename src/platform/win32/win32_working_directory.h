@@ -21,6 +21,7 @@ class Win32WorkingDirectory final : public WorkingDirectory {
   // Opens for reading and writing with only readers shared, and puts the position at the end.
   std::unique_ptr<WritableFile> OpenForAppend(std::string_view name) override;
   std::optional<std::string> PathFromStart(std::string_view path) const override;
+  char PathSeparator() const override { return '\\'; }
 
  private:
   std::string start_;  // empty when it could not be read

@@ -1,0 +1,35 @@
+# The tests of the Windows build, cross-compiled and run under Wine (the toolchain's emulator):
+# the core's unit tests and the Win32 backend's against the real system calls, the real programs
+# against an independent model of the capture rules, and scenarios of the window and of faults.
+
+# GoogleTest from Debian's sources, built with the cross-compiler; Windows' own threads.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+  message(FATAL_ERROR "GoogleTest's sources not found: apt-get install googletest")
+endif()
+add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Everything that does not need a POSIX system: the core's tests, the pure Win32 mappings, the
+# tools' parsers, and the tests of the Win32 backend itself (win32/).
+file(GLOB SKEIN_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS app/*.cpp capture/*.cpp settings/*.cpp
+     tools/*.cpp platform/win32_*.cpp win32/*.cpp)
+list(FILTER SKEIN_WINDOWS_TEST_SOURCES EXCLUDE REGEX "/tools/feed_runner_test\\.cpp$")
+add_executable(skein_tests ${SKEIN_WINDOWS_TEST_SOURCES})
+target_include_directories(skein_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+                                               ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(skein_tests PRIVATE skein_feed skein_platform skein_core gtest_main
+                                          skein_warnings)
+
+# Each test under Wine costs a process start, so the whole suite runs as one test; its output
+# names every case. The prefix is the build's own.
+add_test(NAME windows_unit_tests COMMAND skein_tests)
+set_tests_properties(windows_unit_tests PROPERTIES
+  TIMEOUT 600 RESOURCE_LOCK build_wine_prefix
+  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix")
+
+add_test(NAME wine_scenarios
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/scenarios.sh $<TARGET_FILE:skeinerward>
+                 $<TARGET_FILE:skein-feed> $<TARGET_FILE:skein-poke>)
+set_tests_properties(wine_scenarios PROPERTIES TIMEOUT 900)
