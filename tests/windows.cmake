@@ -33,3 +33,8 @@ add_test(NAME wine_scenarios
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/scenarios.sh $<TARGET_FILE:skeinerward>
                  $<TARGET_FILE:skein-feed> $<TARGET_FILE:skein-poke>)
 set_tests_properties(wine_scenarios PROPERTIES TIMEOUT 900)
+
+add_test(NAME wine_differential_check
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/differential.sh $<TARGET_FILE:skeinerward>
+                 $<TARGET_FILE:skein-feed> $<TARGET_FILE:skein-poke> 2000 70 60)
+set_tests_properties(wine_differential_check PROPERTIES TIMEOUT 900)

@@ -336,6 +336,28 @@ TEST_F(ApplicationTest, DirectoryCancelledChangesNothingAndChosenSavesAndRollsOv
   EXPECT_EQ(Log("/new/2026/12/11/12.log"), second + "\r\n");
 }
 
+// The error is the only report: the new folder is used all the same, and logging goes on there.
+TEST_F(ApplicationTest, ASaveThatFailsAfterDirectoryShowsTheErrorAndLoggingGoesOn) {
+  HaveSettings("/logs/");
+  directory.AddDirectory("/new");
+  const std::string first = MakeRecord("2026-12-11", "12", '1', 'a');
+  Application& application = StartWithLogged(first);
+  files.refuseReplace = true;
+  shell.folderAnswers = {"/new/"};
+  application.RunMenuCommand(platform::MenuDirectory);
+  EXPECT_EQ(shell.calls.back(),
+            "ShowMessage Error: Can't create ini file. Your program setting's are stored");
+  const std::string second = MakeRecord("2026-12-11", "12", '1', 'b');
+  block.Publish(second);
+  WaitUntilLogged(application, second);
+  application.RunMenuCommand(platform::MenuWriteToDisk);
+  EXPECT_EQ(Log("/new/2026/12/11/12.log"), second + "\r\n");
+  application.Quit();
+  application.TearDown();
+  EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", ""))
+      << "the old file stays";
+}
+
 TEST_F(ApplicationTest, ASaveThatFailsShowsTheErrorAndTheProgramStillEnds) {
   HaveSettings("/logs/");
   files.refuseReplace = true;

@@ -55,6 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "Browse for Folder",
                  0},
         GoodCase{"Close", {"close"}, Verb::Close, "", 0},
+        GoodCase{"TaskbarCreated", {"taskbar-created"}, Verb::TaskbarCreated, "", 0},
+        GoodCase{"TrayIconShown", {"tray-icon-shown"}, Verb::TrayIconShown, "", 0},
+        GoodCase{"TrayIconGone", {"tray-icon-gone"}, Verb::TrayIconGone, "", 0},
+        GoodCase{"HoldFileDefault", {"hold-file", "C:\\x.log"}, Verb::HoldFile, "C:\\x.log", 10000},
+        GoodCase{"HoldFileFor", {"hold-file", "x.log", "1500"}, Verb::HoldFile, "x.log", 1500},
         GoodCase{"Menu", {"menu", "7"}, Verb::Menu, "", 7},
         GoodCase{"HighestMenuId", {"menu", "65535"}, Verb::Menu, "", 65535},
         GoodCase{"TrayLeftPress", {"tray", "513"}, Verb::Tray, "", 513},
@@ -98,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MenuIdWithSpace", {"menu", " 2"}}, BadCase{"TrayWithoutMessage", {"tray"}},
         BadCase{"TrayHex", {"tray", "0x201"}}, BadCase{"ExistsWithoutTitle", {"exists"}},
         BadCase{"DismissTwoTitles", {"dismiss", "A", "B"}},
-        BadCase{"StateTakesNothing", {"state", "SkeinerWard"}}),
+        BadCase{"StateTakesNothing", {"state", "SkeinerWard"}},
+        BadCase{"HoldWithoutFile", {"hold-file"}},
+        BadCase{"TaskbarCreatedTakesNothing", {"taskbar-created", "now"}}),
     [](const auto& row) { return std::string(row.param.label); });
 
 }  // namespace

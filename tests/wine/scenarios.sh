@@ -5,32 +5,16 @@ set -uo pipefail
 
 program_exe=$1 feed_exe=$2 poke_exe=$3
 work=$(mktemp -d /tmp/skein-wine.XXXXXX)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=$(command -v wine || echo /usr/lib/wine/wine64)
-xvfb_pid=""
-
+# shellcheck source=wine_session.sh
+source "$(dirname "$0")/wine_session.sh"
 cleanup() {
-  WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  wine_session_end
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-"$wine" wineboot -i >/dev/null 2>&1
-# A virtual desktop stands in for a window manager: without one, hiding a minimised window
-# stalls for seconds inside Wine and tray messages get lost meanwhile.
-"$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-"$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-wineserver -w 2>/dev/null || true
+wine_session_start
 
 passed=0 failed=0
-# Windows path of a Unix path, through Wine's Z: drive.
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # shellcheck source=../lib/scenario_checks.sh
 source "$(dirname "$0")/../lib/scenario_checks.sh"
 poke() { "$wine" "$poke_exe" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
@@ -181,12 +165,124 @@ end_of_session() {
   expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
 }
 
+# Another program holds the hour's log open for writing: the record waits in the block, the open
+# is retried, and the record is written once when the file is free.
+log_held_by_another_writer() {
+  setup
+  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  mkdir -p "$dir/logs/$day"
+  start; wait_window
+  poke hold-file "$(winpath "$dir/logs/$day/12.log")" 3000 >"$dir/held" &
+  local holder=$!
+  for _ in $(seq 100); do [[ -s "$dir/held" ]] && break; sleep 0.05; done
+  feed "$a"
+  [[ -s "$dir/logs/$day/12.log" ]] && fail "written while held"
+  wait "$holder"
+  sleep 0.5
+  poke menu 7 >/dev/null; sleep 0.3
+  expect_file "$dir/logs/$day/12.log" lines "$a"
+  poke close >/dev/null
+  finish 0
+  expect_file "$dir/logs/$day/12-Statistics.txt" lines "${a:0:16} Total 1 transmitted 1 not transmitted 0"
+  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
+}
+
+# A settings file that cannot be replaced: the close request shows the error with its exact text
+# and the program still writes everything out and ends. Wine lets root replace a read-only file,
+# so another program holds it open instead, which keeps Windows from replacing it alike.
+unreplaceable_settings() {
+  setup
+  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  cp "$dir/Skeinward.prefs" "$dir/before.prefs"
+  start; wait_window
+  feed "$a"
+  poke hold-file "$(winpath "$dir/Skeinward.prefs")" 6000 >"$dir/held" &
+  local holder=$!
+  for _ in $(seq 100); do [[ -s "$dir/held" ]] && break; sleep 0.05; done
+  poke close >/dev/null
+  poke wait-window Error 10000 >/dev/null || fail "no Error box"
+  text=$(poke message-text Error)
+  [[ $text == "Can't create ini file. Your program setting's are stored" ]] || fail "error text: $text"
+  poke dismiss Error >/dev/null
+  finish 0
+  wait "$holder"
+  cmp -s "$dir/Skeinward.prefs" "$dir/before.prefs" || fail "the settings file changed"
+  expect_file "$dir/logs/$day/12.log" lines "$a"
+  expect_file "$dir/logs/$day/12-Statistics.txt" lines "${a:0:16} Total 1 transmitted 1 not transmitted 0"
+}
+
+# The base directory's parent is missing at first: the record waits, nothing is made elsewhere,
+# and it is written once in the right place when the folder appears.
+unreachable_base_directory() {
+  setup
+  base="$(winpath "$dir/later/logs")\\"
+  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  start; wait_window
+  feed "$a"
+  [[ -e "$dir/later" ]] && fail "the base's parent was made"
+  mkdir "$dir/later"
+  sleep 0.5
+  poke close >/dev/null
+  finish 0
+  expect_file "$dir/later/logs/$day/12.log" lines "$a"
+  [[ -z $(find "$dir" -name '12.log' -not -path "$dir/later/*") ]] || fail "a log elsewhere"
+}
+
+# The notification area started anew (its process ended and came back): the icon is put back.
+tray_icon_after_taskbar_created() {
+  setup
+  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  start; wait_window
+  poke tray-icon-shown >/dev/null || fail "no tray icon at the start"
+  poke tray-icon-gone >/dev/null || fail "the icon could not be taken away"
+  poke tray-icon-shown >/dev/null && fail "the icon stayed"
+  poke taskbar-created >/dev/null
+  sleep 0.5
+  poke tray-icon-shown >/dev/null || fail "the icon was not put back"
+  poke close >/dev/null
+  finish 0
+}
+
+# The session ends in the middle of a fast feed: every record logged so far is on disk once, in
+# the order fed, counted by the exit line, and the last of them is the saved Last. (Under a busy
+# Wine a record may pass between two polls; that is no record accepted and lost.)
+end_of_session_during_a_fast_feed() {
+  setup
+  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  "$wine" "$feed_exe" --generate --count 300 --per-hour 300 --start "2026-12-11 12" --hold 0 \
+    --block skein-wine-generate --print 2>/dev/null | tr -d '\r' >"$dir/texts"
+  start; wait_window
+  "$wine" "$feed_exe" --stdin --hold 40 <"$dir/texts" >/dev/null 2>&1 &
+  local feeder=$!
+  sleep 3
+  poke end-session >/dev/null || fail "end-session"
+  finish any
+  wait "$feeder"
+  tr -d '\r' <"$dir/logs/$day/12.log" >"$dir/logged"
+  local count last
+  count=$(wc -l <"$dir/logged")
+  last=$(tail -n 1 "$dir/logged")
+  ((count > 10)) || fail "only $count records logged before the end of the session"
+  [[ $(sort "$dir/logged" | uniq -d) == "" ]] || fail "a record logged twice"
+  # In the order fed: the records' sequence numbers only grow.
+  cut -c21-27 "$dir/logged" | sort -c 2>/dev/null || fail "the log is not in the order fed"
+  grep -qxFf "$dir/logged" "$dir/texts" || fail "a logged line that was never fed"
+  grep -q " Total $((count - 2)) transmitted " "$dir/logs/$day/12-Statistics.txt" ||
+    fail "the exit line does not count the $count logged records: $(tr -d '\r' <"$dir/logs/$day/12-Statistics.txt")"
+  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$last"
+}
+
 run "worked sequence through the real channel, ended by WM_CLOSE" worked_sequence
 run "Write to disk, then Quit" write_to_disk_and_quit
 run "minimise hides, tray left press restores, right press does nothing" minimise_and_tray
 run "Open logfile without a log warns" open_logfile_without_log
 run "first run: first-run settings, chooser cancelled, exit code 0" first_run_cancelled
 run "WM_ENDSESSION loses nothing" end_of_session
+run "the log held by another writer: retried, then written once" log_held_by_another_writer
+run "a settings file that cannot be replaced: the Error box, then a clean end" unreplaceable_settings
+run "an unreachable base directory that becomes reachable" unreachable_base_directory
+run "the tray icon comes back after TaskbarCreated" tray_icon_after_taskbar_created
+run "the end of the session in the middle of a fast feed" end_of_session_during_a_fast_feed
 run "a relative base directory, a day change within the hour, Open logfile" relative_base_and_open_logfile
 
 echo "wine scenarios: $passed passed, $failed failed"

@@ -12,6 +12,8 @@
 #include "platform/win32/windows_api.h"
 #include "poke_command.h"
 
+#include <shellapi.h>
+
 namespace {
 
 using skein::poke::PokeCommand;
@@ -205,6 +207,48 @@ int PrintMessageText(std::string_view title) {
   return kDone;
 }
 
+// The notification area broadcasts this when it starts anew, for instance after its process
+// ended; programs then put their icons back.
+int TaskbarCreated() {
+  return Post(::RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+}
+
+NOTIFYICONDATAA TrayIconOf(HWND window) {
+  NOTIFYICONDATAA icon{};
+  icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  icon.hWnd = window;
+  icon.uID = static_cast<UINT>(skein::platform::TrayIconId);
+  return icon;
+}
+
+// Changing nothing of an icon succeeds only while the icon is there.
+int TrayIconShown() {
+  HWND window = ::FindWindowA(nullptr, kMainWindowTitle);
+  if (window == nullptr) return Fail("no SkeinerWard window");
+  NOTIFYICONDATAA icon = TrayIconOf(window);
+  icon.uFlags = NIF_MESSAGE;
+  icon.uCallbackMessage = skein::platform::kTrayCallbackMessage;
+  return ::Shell_NotifyIconA(NIM_MODIFY, &icon) ? kDone : kNotFound;
+}
+
+int TrayIconGone() {
+  HWND window = ::FindWindowA(nullptr, kMainWindowTitle);
+  if (window == nullptr) return Fail("no SkeinerWard window");
+  NOTIFYICONDATAA icon = TrayIconOf(window);
+  return ::Shell_NotifyIconA(NIM_DELETE, &icon) ? kDone : Fail("the icon was not there");
+}
+
+// What another program that writes the log does to it: nobody else may write meanwhile.
+int HoldFile(const std::string& path, std::int64_t holdMs) {
+  const skein::platform::UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE,
+                                                         FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return Fail("cannot open the file");
+  Write(STD_OUTPUT_HANDLE, "holding\n");
+  ::Sleep(static_cast<DWORD>(holdMs));
+  return kDone;
+}
+
 int Run(const PokeCommand& command) {
   switch (command.verb) {
     case Verb::WaitWindow:
@@ -235,6 +279,14 @@ int Run(const PokeCommand& command) {
       return DismissShowing(command.text);
     case Verb::MessageText:
       return PrintMessageText(command.text);
+    case Verb::TaskbarCreated:
+      return TaskbarCreated();
+    case Verb::TrayIconShown:
+      return TrayIconShown();
+    case Verb::TrayIconGone:
+      return TrayIconGone();
+    case Verb::HoldFile:
+      return HoldFile(command.text, command.number);
   }
   return kBadArguments;
 }

@@ -25,6 +25,10 @@ enum class Verb {
   Dismiss,
   DismissText,
   MessageText,
+  TaskbarCreated,
+  TrayIconShown,
+  TrayIconGone,
+  HoldFile,
 };
 
 struct PokeCommand {
@@ -66,6 +70,10 @@ inline constexpr std::array kVerbs = {
     VerbSpelling{"dismiss", Verb::Dismiss, Arguments::Text, 0},
     VerbSpelling{"dismiss-text", Verb::DismissText, Arguments::Text, 0},
     VerbSpelling{"message-text", Verb::MessageText, Arguments::Text, 0},
+    VerbSpelling{"taskbar-created", Verb::TaskbarCreated, Arguments::None, 0},
+    VerbSpelling{"tray-icon-shown", Verb::TrayIconShown, Arguments::None, 0},
+    VerbSpelling{"tray-icon-gone", Verb::TrayIconGone, Arguments::None, 0},
+    VerbSpelling{"hold-file", Verb::HoldFile, Arguments::TextAndOptionalWait, kMaxWaitMs},
 };
 
 // A plain decimal number from 0 to `max`: no sign, no spaces, nothing after it.
@@ -135,6 +143,10 @@ inline constexpr std::string_view kPokeUsage =
     "  dismiss TITLE           press OK in the dialog titled TITLE\n"
     "  dismiss-text TEXT       cancel the dialog that shows TEXT\n"
     "  message-text TITLE      print the message of the box titled TITLE\n"
+    "  taskbar-created         tell the window that the notification area was made anew\n"
+    "  tray-icon-shown         whether the window's icon is in the notification area\n"
+    "  tray-icon-gone          take the icon away, as a notification area that ended does\n"
+    "  hold-file PATH [MS]     hold PATH open for writing, sharing only reading (10000 ms)\n"
     "exit code: 0 done, 1 not found or timed out, 2 bad arguments\n";
 
 }  // namespace skein::poke
