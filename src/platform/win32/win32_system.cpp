@@ -1,6 +1,6 @@
 #include "platform/win32/win32_system.h"
 
-#include "app/start_command_line.h"
+#include "platform/win32/start_command_line.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 

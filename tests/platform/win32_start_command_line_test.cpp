@@ -1,10 +1,11 @@
-#include "app/start_command_line.h"
+// The Windows command line of a started program, checked on every platform.
+#include "platform/win32/start_command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-namespace skein {
+namespace skein::platform {
 namespace {
 
 using namespace std::string_view_literals;
@@ -44,4 +45,4 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"notepad", " \"a\"  \xE9 ", "\"notepad\"  \"a\"  \xE9 "}));
 
 }  // namespace
-}  // namespace skein
+}  // namespace skein::platform
