@@ -236,40 +236,8 @@ void CheckSaveAndLoad(std::string_view bytes) {
   const StoredSettings loaded = settings.Load();
   Check(loaded.baseDirectory == Trimmed(saved.baseDirectory), "saved base directory back");
   Check(loaded.lastRecord == Trimmed(UpToLineBreak(saved.lastRecord)), "saved last record back");
-}
-
-// Writing into a parsed file (the program never does, but the store allows it): the new value
-// reads back and the values around it keep what they said.
-void CheckWriteBack(std::string_view bytes) {
-  const std::string value = WithoutLineBreaks(bytes.substr(bytes.size() / 2));
-  testing::MemoryFiles files;
-  files.files[std::string(kPath)] = std::string(bytes);
-
-  std::string nameBefore;
-  std::string directoryBefore;
-  {
-    SettingsStore store(files);
-    Check(store.OpenExisting(kPath), "an existing file did not open");
-    store.SelectGroup(kGlobal);
-    nameBefore = store.ReadString(kApplicationName, kDefault);
-    store.SelectGroup(kSetting);
-    directoryBefore = store.ReadString(kDirectory, kDefault);
-    store.WriteString(kLast, value);
-    Check(store.Close(), "writing back a parsed file");
-  }
-  // Leading blanks are not written back. In a file without the mark whose first line starts with
-  // blanks and then the mark's three bytes, the rewritten file starts with the mark and is read
-  // as UTF-8 from then on: a known limit of writing back, not checked here.
-  const std::string& written = files.files[std::string(kPath)];
-  if (!bytes.starts_with(kUtf8Mark) && written.starts_with(kUtf8Mark)) return;
-
-  SettingsStore store(files);
-  Check(store.OpenExisting(kPath), "reopening a written-back file");
-  store.SelectGroup(kGlobal);
-  Check(store.ReadString(kApplicationName, kDefault) == nameBefore, "write-back changed Global");
-  Check(store.SelectGroup(kSetting), "written-back group Setting is missing");
-  Check(store.ReadString(kDirectory, kDefault) == directoryBefore, "write-back changed Directory");
-  Check(store.ReadString(kLast, kDefault) == Trimmed(value), "written-back Last");
+  // The capture loop recognises a restored record in the block by this rule.
+  Check(loaded.lastRecord == SettingsValueAsRestored(saved.lastRecord), "the restored form");
 }
 
 }  // namespace
@@ -282,6 +250,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   skein::fuzz::CheckLoad(bytes);
   skein::fuzz::CheckNewFileRoundTrip(bytes);
   skein::fuzz::CheckSaveAndLoad(bytes);
-  skein::fuzz::CheckWriteBack(bytes);
   return 0;
 }

@@ -222,45 +222,17 @@ TEST_F(SettingsStoreTest, NewFileHoldsExactlyTheWrittenLines) {
   EXPECT_EQ(OnDisk(), "[Global]\r\nApplicationName = #app_name\r\n[Setting]\r\nDirectory = \r\n");
 }
 
-TEST_F(SettingsStoreTest, SecondWriteOfAKeyTakesItsPlaceAndSpelling) {
-  ASSERT_TRUE(store_.CreateNew(kPath));
-  store_.SelectGroup("G");
-  store_.WriteString("directory", "a");
-  store_.WriteString("Other", "x");
-  store_.WriteString("DIRECTORY", "b");
-  store_.Close();
-  EXPECT_EQ(OnDisk(), "[G]\r\nDIRECTORY = b\r\nOther = x\r\n");
-}
-
-TEST_F(SettingsStoreTest, KeysGoToTheEndOfTheirOwnGroup) {
-  ASSERT_TRUE(store_.CreateNew(kPath));
-  store_.SelectGroup("One");
-  store_.WriteString("k1", "1");
-  store_.SelectGroup("Two");
-  store_.WriteString("k2", "2");
-  store_.SelectGroup("one");
-  store_.WriteString("k3", "3");
-  store_.Close();
-  EXPECT_EQ(OnDisk(), "[One]\r\nk1 = 1\r\nk3 = 3\r\n[Two]\r\nk2 = 2\r\n");
-}
-
-TEST_F(SettingsStoreTest, KeysBeforeAnyGroupStayAheadOfTheHeaders) {
+// A new file is written in the order of the calls; a group's header comes with its first key.
+TEST_F(SettingsStoreTest, KeysFollowTheirGroupInTheOrderWritten) {
   ASSERT_TRUE(store_.CreateNew(kPath));
   store_.WriteString("a", "1");
+  store_.SelectGroup("Empty");
   store_.SelectGroup("G");
   store_.WriteString("b", "2");
-  store_.SelectGroup("Missing");  // pending, no header yet, until a write
-  EXPECT_EQ(store_.ReadString("b", "none"), "none");
+  store_.WriteString("c", "3");
+  EXPECT_EQ(store_.ReadString("b", "none"), "none") << "a file being written is not read";
   store_.Close();
-  EXPECT_EQ(OnDisk(), "a = 1\r\n[G]\r\nb = 2\r\n");
-}
-
-TEST_F(SettingsStoreTest, WrittenValuesReadBackInTheSameSession) {
-  ASSERT_TRUE(store_.CreateNew(kPath));
-  store_.SelectGroup("Setting");
-  store_.WriteString("Last", " \tvalue\t ");
-  EXPECT_EQ(store_.ReadString("LAST", "d"), "value");
-  EXPECT_EQ(store_.ReadString("Directory", "d"), "d");
+  EXPECT_EQ(OnDisk(), "a = 1\r\n[G]\r\nb = 2\r\nc = 3\r\n");
 }
 
 TEST_F(SettingsStoreTest, NewFileReplacesTheOldOneOnlyAtClose) {
@@ -352,45 +324,6 @@ TEST_F(SettingsStoreTest, ValuesRoundTripAsTheReaderSeesThem) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Writing back a parsed file (the program itself never does): entries keep their order and
-// comments, the spacing becomes the written form.
-
-TEST_F(SettingsStoreTest, WriteBackOfAParsedFileKeepsItsEntries) {
-  OpenWith("; mine\n  [A]  junk\nk=1\n\n[B]\nk = 2  \n");
-  store_.SelectGroup("b");
-  store_.WriteString("K", "3");
-  store_.WriteString("n", "4");
-  store_.SelectGroup("A");
-  store_.WriteString("m", "5");
-  EXPECT_EQ(OnDisk(), "; mine\n  [A]  junk\nk=1\n\n[B]\nk = 2  \n");
-  EXPECT_TRUE(store_.Close());
-  EXPECT_EQ(OnDisk(), "; mine\r\n[A]\r\nk = 1\r\nm = 5\r\n[B]\r\nK = 3\r\nn = 4\r\n");
-}
-
-TEST_F(SettingsStoreTest, WriteBackOfAParsedFileAddsAMissingGroupAtTheEnd) {
-  OpenWith("[A]\r\nk = 1\r\n");
-  EXPECT_FALSE(store_.SelectGroup("New"));
-  store_.WriteString("k", "2");
-  EXPECT_EQ(store_.ReadString("k", ""), "2");
-  store_.Close();
-  EXPECT_EQ(OnDisk(), "[A]\r\nk = 1\r\n[New]\r\nk = 2\r\n");
-}
-
-TEST_F(SettingsStoreTest, WriteBackOfAUtf8FileKeepsTheMarkAndEncodes) {
-  OpenWith("\xEF\xBB\xBF[Gr\xC3\xBC]\r\nk = \xC3\xA9\r\n");
-  store_.SelectGroup("Gr\xFC");
-  store_.WriteString("n\xE9", "\xA9");
-  EXPECT_EQ(store_.ReadString("N\xE9", ""), "\xA9");
-  EXPECT_EQ(store_.ReadString("k", ""), "\xE9");
-  store_.SelectGroup("\xC4");
-  store_.WriteString("x", "y");
-  store_.Close();
-  EXPECT_EQ(OnDisk(),
-            "\xEF\xBB\xBF[Gr\xC3\xBC]\r\nk = \xC3\xA9\r\nn\xC3\xA9 = \xC2\xA9\r\n[\xC3\x84]\r\n"
-            "x = y\r\n");
-}
-
-// ---------------------------------------------------------------------------------------------
 // Hostile files: any bytes must open, read and close without harm.
 
 struct HostileCase {
@@ -420,7 +353,7 @@ std::vector<HostileCase> HostileFiles() {
 class HostileFileTest : public SettingsStoreTest,
                         public ::testing::WithParamInterface<HostileCase> {};
 
-TEST_P(HostileFileTest, OpensReadsAndWritesBackSafely) {
+TEST_P(HostileFileTest, OpensAndReadsSafelyAndNeverWrites) {
   OpenWith(GetParam().bytes);
   store_.SelectGroup("Setting");
   const std::string last = store_.ReadString("Last", "d");
@@ -429,11 +362,9 @@ TEST_P(HostileFileTest, OpensReadsAndWritesBackSafely) {
   EXPECT_EQ(last.find_first_of("\r\n"), std::string::npos);
   EXPECT_EQ(directory.find_first_of("\r\n"), std::string::npos);
   store_.WriteString("Last", "v");
-  EXPECT_EQ(store_.ReadString("Last", ""), "v");
   EXPECT_TRUE(store_.Close());
-  EXPECT_TRUE(store_.OpenExisting(kPath));
-  store_.SelectGroup("Setting");
-  EXPECT_EQ(store_.ReadString("Last", ""), "v");
+  EXPECT_EQ(files_.replacesStarted, 0);
+  EXPECT_TRUE(OnDisk() == GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileFileTest, ::testing::ValuesIn(HostileFiles()),
