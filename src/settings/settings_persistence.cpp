@@ -1,5 +1,6 @@
 #include "settings/settings_persistence.h"
 
+#include "platform/product.h"
 #include "settings/settings_store.h"
 
 namespace skein {
@@ -13,7 +14,7 @@ constexpr std::string_view kDirectoryKey = "Directory";
 constexpr std::string_view kLastKey = "Last";
 
 constexpr std::string_view kFirstRunApplicationName = "#app_name";
-constexpr std::string_view kSaveApplicationName = "SkeinerWard";
+constexpr std::string_view kSaveApplicationName = platform::kProductName;
 
 }  // namespace
 
@@ -21,6 +22,10 @@ std::string ProgramDirectory(std::string_view executablePath) {
   const std::size_t separator = executablePath.find_last_of("\\/");
   if (separator == std::string_view::npos) return {};
   return std::string(executablePath.substr(0, separator + 1));
+}
+
+std::string SaveVersionText() {
+  return std::string(platform::kProductTitle) + " \xA9 ";
 }
 
 std::string VersionBanner(std::string_view text, int year) {
@@ -50,7 +55,7 @@ StoredSettings SettingsFile::Load() {
 }
 
 bool SettingsFile::Save(const StoredSettings& settings) {
-  return Write(kSaveApplicationName, kSaveVersionText, settings);
+  return Write(kSaveApplicationName, SaveVersionText(), settings);
 }
 
 void SettingsFile::CreateDefaultSettings() {

@@ -21,7 +21,8 @@ inline constexpr std::string_view kSaveErrorText =
 
 // The texts the `Version` key's year is appended to; 0xA9 is the copyright sign.
 inline constexpr std::string_view kFirstRunVersionText = "#version \xA9 ";
-inline constexpr std::string_view kSaveVersionText = "SkeinerWard 3.11 \xA9 ";
+// Every save: the program's name and version, then the sign.
+std::string SaveVersionText();
 
 // Everything up to and including the last "\" or "/" of `executablePath`; empty when it has none.
 std::string ProgramDirectory(std::string_view executablePath);

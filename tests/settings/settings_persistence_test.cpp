@@ -37,7 +37,7 @@ TEST(ProgramDirectoryTest, KeepsEverythingUpToTheLastSeparator) {
 
 TEST(VersionBannerTest, AppendsTheYear) {
   EXPECT_EQ(VersionBanner(kFirstRunVersionText, 2024), "#version \xA9 2024");
-  EXPECT_EQ(VersionBanner(kSaveVersionText, 1999), "SkeinerWard 3.11 \xA9 1999");
+  EXPECT_EQ(VersionBanner(SaveVersionText(), 1999), "SkeinerWard 3.11 \xA9 1999");
 }
 
 class SettingsFileTest : public ::testing::Test {

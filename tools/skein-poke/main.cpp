@@ -23,7 +23,7 @@ constexpr int kDone = 0;
 constexpr int kNotFound = 1;
 constexpr int kBadArguments = 2;
 
-using skein::platform::kMainWindowTitle;
+using skein::platform::MainWindowTitle;
 constexpr const char* kDialogClass = "#32770";
 constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr DWORD kPollMs = 50;
@@ -125,14 +125,14 @@ int WaitFor(std::string_view title, std::int64_t waitMs, bool present) {
 }
 
 int Post(UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND window = ::FindWindowA(nullptr, kMainWindowTitle);
+  HWND window = ::FindWindowA(nullptr, MainWindowTitle());
   if (window == nullptr) return Fail("no SkeinerWard window");
   if (!::PostMessageA(window, message, wParam, lParam)) return Fail("the message was refused");
   return kDone;
 }
 
 int PrintState() {
-  HWND window = ::FindWindowA(nullptr, kMainWindowTitle);
+  HWND window = ::FindWindowA(nullptr, MainWindowTitle());
   if (window == nullptr) return Fail("no SkeinerWard window");
   const auto flag = [](BOOL value) { return value ? "1" : "0"; };
   Write(STD_OUTPUT_HANDLE, std::string("visible=") + flag(::IsWindowVisible(window)) +
@@ -142,7 +142,7 @@ int PrintState() {
 }
 
 int PrintLabel() {
-  HWND window = ::FindWindowA(nullptr, kMainWindowTitle);
+  HWND window = ::FindWindowA(nullptr, MainWindowTitle());
   if (window == nullptr) return Fail("no SkeinerWard window");
   HWND label = ::GetDlgItem(window, skein::platform::LabelControlId);
   if (label == nullptr) return Fail("the window has no label");
@@ -153,7 +153,7 @@ int PrintLabel() {
 // What Windows does at the end of a session: ask, tell, and end the process once the program
 // has answered.
 int EndSession() {
-  HWND window = ::FindWindowA(nullptr, kMainWindowTitle);
+  HWND window = ::FindWindowA(nullptr, MainWindowTitle());
   if (window == nullptr) return Fail("no SkeinerWard window");
   DWORD processId = 0;
   ::GetWindowThreadProcessId(window, &processId);
@@ -223,7 +223,7 @@ NOTIFYICONDATAA TrayIconOf(HWND window) {
 
 // Changing nothing of an icon succeeds only while the icon is there.
 int TrayIconShown() {
-  HWND window = ::FindWindowA(nullptr, kMainWindowTitle);
+  HWND window = ::FindWindowA(nullptr, MainWindowTitle());
   if (window == nullptr) return Fail("no SkeinerWard window");
   NOTIFYICONDATAA icon = TrayIconOf(window);
   icon.uFlags = NIF_MESSAGE;
@@ -232,7 +232,7 @@ int TrayIconShown() {
 }
 
 int TrayIconGone() {
-  HWND window = ::FindWindowA(nullptr, kMainWindowTitle);
+  HWND window = ::FindWindowA(nullptr, MainWindowTitle());
   if (window == nullptr) return Fail("no SkeinerWard window");
   NOTIFYICONDATAA icon = TrayIconOf(window);
   return ::Shell_NotifyIconA(NIM_DELETE, &icon) ? kDone : Fail("the icon was not there");

@@ -2,15 +2,14 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <span>
 
-#include "platform/shell.h"
+#include "platform/main_window_description.h"
 
 class QLabel;
+class QMenu;
 
 namespace skein::platform {
-
-// The title the main window has.
-inline constexpr const char* kWindowTitle = "SkeinerWard";
 
 // The program's one window: fixed in size, with the menu "Program" and the centred label. It never
 // acts on the program: a menu choice or the close button becomes a ShellEvent handed to `post`,
@@ -32,7 +31,7 @@ class MainWindow final : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildMenu();
+  void AddEntries(QMenu* menu, std::span<const MenuEntry> entries);
 
   EventSink post_;
   QLabel* label_ = nullptr;

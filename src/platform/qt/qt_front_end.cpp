@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/posix/close_signals.h"
+#include "platform/product.h"
 #include "platform/qt/qt_shell.h"
 
 namespace skein::platform {
@@ -14,8 +15,10 @@ int RunQtFrontEnd(const char* programName, const std::function<int(Shell&)>& pro
   char* argv[] = {const_cast<char*>(programName), nullptr};
   QApplication application(argc, argv);
   // The name a D-Bus notification area shows for the icon.
-  QApplication::setApplicationName(QStringLiteral("SkeinerWard"));
-  QApplication::setApplicationVersion(QStringLiteral("3.11"));
+  QApplication::setApplicationName(
+      QString::fromLatin1(kProductName.data(), static_cast<qsizetype>(kProductName.size())));
+  QApplication::setApplicationVersion(
+      QString::fromLatin1(kProductVersion.data(), static_cast<qsizetype>(kProductVersion.size())));
   QGuiApplication::setDesktopFileName(QStringLiteral("skeinerward"));
   // The window only goes with the tear-down; nothing else may end the application object's life.
   QApplication::setQuitOnLastWindowClosed(false);

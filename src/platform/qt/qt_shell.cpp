@@ -9,6 +9,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include "platform/product.h"
 #include "platform/qt/folder_path.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -18,8 +19,6 @@ static void RegisterProgramIcon() {
 
 namespace skein::platform {
 namespace {
-
-constexpr const char* kTooltip = "SkeinerWard 3.11";
 
 // Paths and the program's own texts are bytes for the file system's encoding.
 QString FromSystemBytes(std::string_view bytes) {
@@ -99,7 +98,9 @@ void QtShell::BuildMainWindow() {
 
 bool QtShell::AddTrayIcon() {
   if (!window_) return false;
-  return tray_.Add(ProgramIcon(), QString::fromLatin1(kTooltip));
+  return tray_.Add(
+      ProgramIcon(),
+      QString::fromLatin1(kProductTitle.data(), static_cast<qsizetype>(kProductTitle.size())));
 }
 
 void QtShell::RestoreFromTray() {

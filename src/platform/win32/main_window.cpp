@@ -1,6 +1,8 @@
 #include "platform/win32/main_window.h"
 
 #include <memory>
+#include <span>
+#include <string>
 #include <type_traits>
 
 #include "platform/shell.h"
@@ -14,14 +16,7 @@ constexpr WORD kIconResource = 1;
 
 // Title bar with system menu, minimise and maximise buttons; no sizing border.
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-constexpr int kLeft = 200;
-constexpr int kTop = 100;
-// Reckoned without the menu bar, which takes its height out of the client area afterwards.
-constexpr LONG kClientWidth = 205;
-constexpr LONG kClientHeight = 60;
-
 constexpr DWORD kLabelStyle = SS_CENTER | WS_CHILD | WS_VISIBLE | WS_GROUP;
-constexpr RECT kLabelBounds{2, 10, 2 + 196, 10 + 20};
 
 struct MenuDestroy {
   void operator()(HMENU menu) const { ::DestroyMenu(menu); }
@@ -29,46 +24,47 @@ struct MenuDestroy {
 // A menu not yet handed to a parent menu or the window.
 using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroy>;
 
-bool AppendItem(HMENU menu, std::int32_t id, const char* text) {
-  return ::AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(id), text) != FALSE;
-}
-
-// A submenu belongs to its parent once appended, and goes with it.
-bool AppendSubmenu(HMENU menu, UniqueMenu& submenu, const char* text) {
-  if (!submenu) return false;
-  if (!::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu.get()), text)) {
-    return false;
+// Appends `entries` to `menu`, submenus with their own entries; a submenu belongs to its parent
+// once appended, and goes with it.
+bool AppendEntries(HMENU menu, std::span<const MenuEntry> entries) {
+  for (const MenuEntry& entry : entries) {
+    const std::string text(entry.text);
+    switch (entry.kind) {
+      case MenuEntry::Kind::Item:
+        if (!::AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(entry.id), text.c_str())) {
+          return false;
+        }
+        break;
+      case MenuEntry::Kind::Separator:
+        ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        break;
+      case MenuEntry::Kind::Submenu: {
+        UniqueMenu submenu(::CreatePopupMenu());
+        if (!submenu || !AppendEntries(submenu.get(), entry.entries)) return false;
+        if (!::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu.get()),
+                           text.c_str())) {
+          return false;
+        }
+        submenu.release();
+        break;
+      }
+    }
   }
-  submenu.release();
   return true;
 }
 
 void AttachMenu(HWND window) {
   UniqueMenu bar(::CreateMenu());
-  if (!bar) return;
-  UniqueMenu program(::CreatePopupMenu());
-  UniqueMenu settings(::CreatePopupMenu());
-  UniqueMenu file(::CreatePopupMenu());
-  if (!program || !settings || !file) return;
-
-  AppendItem(settings.get(), MenuDirectory, "Directory");
-  AppendItem(file.get(), MenuOpenLogfile, "Open logfile");
-  AppendItem(file.get(), MenuWriteToDisk, "Write to disk");
-  AppendSubmenu(program.get(), settings, "Settings");
-  AppendSubmenu(program.get(), file, "File");
-  ::AppendMenuA(program.get(), MF_SEPARATOR, 0, nullptr);
-  AppendItem(program.get(), MenuQuit, "Quit");
-  AppendSubmenu(bar.get(), program, "Program");
-
+  if (!bar || !AppendEntries(bar.get(), kMenuBar)) return;
   // The window destroys its menu with itself.
   if (::SetMenu(window, bar.get())) bar.release();
 }
 
 void CreateLabel(HWND window, HINSTANCE instance) {
-  HWND label = ::CreateWindowExA(
-      0, "Static", "", kLabelStyle, kLabelBounds.left, kLabelBounds.top,
-      kLabelBounds.right - kLabelBounds.left, kLabelBounds.bottom - kLabelBounds.top, window,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(LabelControlId)), instance, nullptr);
+  HWND label = ::CreateWindowExA(0, "Static", "", kLabelStyle, kLabelBounds.left, kLabelBounds.top,
+                                 kLabelBounds.width, kLabelBounds.height, window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(LabelControlId)),
+                                 instance, nullptr);
   if (label == nullptr) return;
   ::SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
@@ -94,11 +90,13 @@ MainWindowClass::~MainWindowClass() {
 
 HWND CreateMainWindow(void* creationData) {
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
-  RECT bounds{0, 0, kClientWidth, kClientHeight};
+  // Reckoned without the menu bar, which takes its height out of the client area afterwards.
+  RECT bounds{0, 0, kMainWindowClient.width, kMainWindowClient.height};
   ::AdjustWindowRectEx(&bounds, kWindowStyle, FALSE, 0);
-  HWND window = ::CreateWindowExA(0, kClassName, kMainWindowTitle, kWindowStyle, kLeft, kTop,
-                                  bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr,
-                                  nullptr, instance, creationData);
+  HWND window =
+      ::CreateWindowExA(0, kClassName, MainWindowTitle(), kWindowStyle, kMainWindowClient.left,
+                        kMainWindowClient.top, bounds.right - bounds.left,
+                        bounds.bottom - bounds.top, nullptr, nullptr, instance, creationData);
   if (window == nullptr) return nullptr;
   ::ShowWindow(window, SW_SHOWNORMAL);
   AttachMenu(window);

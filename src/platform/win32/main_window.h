@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/main_window_description.h"
 #include "platform/win32/windows_api.h"
 
 namespace skein::platform {
 
-// The title the main window has and the tray's left press looks for.
-inline constexpr const char* kMainWindowTitle = "SkeinerWard";
+// The title the main window has and the tray's left press looks for, as the system takes it: the
+// description's text is a literal, so a zero byte ends it.
+inline const char* MainWindowTitle() {
+  return kMainWindowTitle.data();
+}
 
 // The registration of the main window's class; unregistered with the object, after the window is
 // gone.

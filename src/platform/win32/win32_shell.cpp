@@ -1,5 +1,6 @@
 #include "platform/win32/win32_shell.h"
 
+#include "platform/product.h"
 #include "platform/win32/folder_chooser.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/message_events.h"
@@ -7,8 +8,6 @@
 
 namespace skein::platform {
 namespace {
-
-constexpr std::string_view kTooltip = "SkeinerWard 3.11";
 
 static_assert(kTrayCallbackMessage == WM_APP + 1 && kLabelTextMessage == WM_APP + 2);
 static_assert(message_numbers::kClose == WM_CLOSE && message_numbers::kCommand == WM_COMMAND);
@@ -40,7 +39,7 @@ void Win32Shell::BuildMainWindow() {
 }
 
 bool Win32Shell::AddTrayIcon() {
-  return trayIcon_.Add(window_, programIcon_.Get(), kTooltip);
+  return trayIcon_.Add(window_, programIcon_.Get(), kProductTitle);
 }
 
 void Win32Shell::RestoreFromTray() {
@@ -55,7 +54,7 @@ void Win32Shell::RestoreFromTray() {
   ::ShowWindow(window_, SW_RESTORE);
   // Found by title, not by our own handle: with a second copy running, the window that comes to
   // the front is the first one the search finds.
-  if (HWND found = ::FindWindowA(nullptr, kMainWindowTitle)) ::SetForegroundWindow(found);
+  if (HWND found = ::FindWindowA(nullptr, MainWindowTitle())) ::SetForegroundWindow(found);
 }
 
 void Win32Shell::HideIfMinimised() {
