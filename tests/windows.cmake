@@ -38,3 +38,14 @@ add_test(NAME wine_differential_check
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/differential.sh $<TARGET_FILE:skeinerward>
                  $<TARGET_FILE:skein-feed> $<TARGET_FILE:skein-poke> 2000 70 60)
 set_tests_properties(wine_differential_check PROPERTIES TIMEOUT 900)
+
+# The installer, the installed program and the uninstaller in a fresh Wine prefix.
+if(SKEIN_INSTALLER)
+  add_test(NAME windows_installer
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/installer.sh ${SKEIN_INSTALLER}
+                   $<TARGET_FILE:skein-feed> $<TARGET_FILE:skein-poke>)
+else()
+  add_test(NAME windows_installer COMMAND ${CMAKE_COMMAND} -E false)
+  message(WARNING "makensis not found (apt-get install nsis): the installer test fails")
+endif()
+set_tests_properties(windows_installer PROPERTIES TIMEOUT 600)

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The per-user install, run from where it was installed: the tree is laid out as the README says,
+# the entries name the installed program, and the headless program started through its link in
+# bin reads its settings beside the real executable, logs a record and saves on SIGTERM.
+# Usage: linux_install.sh BUILD_DIR|TARBALL skein-feed
+#   BUILD_DIR: `cmake --install` into a prefix whose name has a blank and a "%";
+#   TARBALL:   the release tarball, unpacked into a home's ~/.local.
+set -uo pipefail
+
+# The record channel is one name for the whole machine, and other programs may be using it right
+# now: where a mount namespace can be had, this run gets a /dev/shm of its own.
+if [[ -z ${SKEIN_OWN_SHM:-} ]] && unshare --mount true 2>/dev/null; then
+  SKEIN_OWN_SHM=1 exec unshare --mount bash -c \
+    'mount -t tmpfs -o mode=1777 skein-shm /dev/shm; exec bash "$0" "$@"' "$0" "$@"
+fi
+
+source=$1 feed_exe=$2
+work=$(mktemp -d /tmp/skein-install.XXXXXX)
+program_pid=""
+cleanup() {
+  [[ -n ${KEEP:-} ]] && return
+  [[ -n "$program_pid" ]] && kill -9 "$program_pid" 2>/dev/null
+  # The record channel outlives the run: nothing of ours is left in it for the next program.
+  printf '\n' | "$feed_exe" --stdin --hold 0 >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+scenario_ok=1
+# shellcheck source=../lib/scenario_checks.sh
+source "$(dirname "$0")/../lib/scenario_checks.sh"
+feed() { printf '%s\n' "$@" | "$feed_exe" --stdin --hold 150 >/dev/null 2>&1; }
+
+if [[ $source == *.tar.gz ]]; then
+  export HOME=$work/home
+  prefix=$HOME/.local
+  mkdir -p "$prefix"
+  tar -xzf "$source" -C "$prefix" || fail "tarball does not unpack"
+  exec_name=skeinerward
+  icon=skeinerward
+  unit_program="%h/.local/lib/skeinerward/skeinerward"
+else
+  prefix="$work/per user/50%"
+  cmake --install "$source" --prefix "$prefix" >"$work/install.out" 2>&1 ||
+    { cat "$work/install.out"; fail "cmake --install failed"; }
+  exec_name="\"$prefix/bin/skeinerward\""
+  exec_name=${exec_name//%/%%}
+  icon=$prefix/share/icons/hicolor/32x32/apps/skeinerward.png
+  unit_program="\"${prefix//%/%%}/lib/skeinerward/skeinerward\""
+fi
+program_dir=$prefix/lib/skeinerward
+
+echo "--- the installed tree"
+[[ -x $program_dir/skeinerward && ! -L $program_dir/skeinerward ]] || fail "no program in $program_dir"
+[[ -L $prefix/bin/skeinerward ]] || fail "bin/skeinerward is not a link"
+[[ $(readlink -f "$prefix/bin/skeinerward") == "$(readlink -f "$program_dir/skeinerward")" ]] ||
+  fail "bin/skeinerward does not lead to the program's folder"
+[[ -f $prefix/share/icons/hicolor/32x32/apps/skeinerward.png ]] || fail "no icon"
+for entry in applications/skeinerward.desktop skeinerward/autostart/skeinerward.desktop; do
+  file=$prefix/share/$entry
+  [[ -f $file ]] || { fail "no $entry"; continue; }
+  grep -qxF "Exec=$exec_name" "$file" || fail "$entry: $(grep ^Exec= "$file"), expected Exec=$exec_name"
+  grep -qxF "Icon=$icon" "$file" || fail "$entry: $(grep ^Icon= "$file"), expected Icon=$icon"
+  grep -qx "Type=Application" "$file" || fail "$entry is not an application entry"
+done
+unit=$prefix/share/systemd/user/skeinerward.service
+grep -qxF "ExecStart=$unit_program" "$unit" || fail "unit: $(grep ^ExecStart= "$unit"), expected ExecStart=$unit_program"
+grep -qx "UnsetEnvironment=DISPLAY WAYLAND_DISPLAY" "$unit" || fail "the unit lets a display in"
+grep -qx "KillSignal=SIGTERM" "$unit" || fail "the unit does not stop with SIGTERM"
+((scenario_ok)) && echo "    ok"
+
+echo "--- started through bin, headless, from another directory; SIGTERM saves"
+all_ok=$scenario_ok scenario_ok=1
+mkdir -p "$work/logs" "$work/elsewhere"
+base="$work/logs/"
+saved_settings "$base" "" >"$program_dir/Skeinward.prefs"
+a=$(record 2026-12-11 12 1 a) b=$(record 2026-12-11 12 0 b)
+(cd "$work/elsewhere" && DISPLAY='' WAYLAND_DISPLAY='' exec "$prefix/bin/skeinerward" \
+  </dev/null >"$work/stdout" 2>"$work/stderr") &
+program_pid=$!
+# Its capture thread must be up before the first record is replaced by the second.
+for _ in $(seq 200); do
+  (($(ls "/proc/$program_pid/task" 2>/dev/null | wc -l) >= 2)) && break
+  sleep 0.05
+done
+sleep 0.3
+feed "$a" "$b"
+# The buffered line is in its file once the file exists; then SIGTERM writes it out.
+for _ in $(seq 200); do [[ -f $work/logs/2026/12/11/12.log ]] && break; sleep 0.05; done
+sleep 0.2
+kill -TERM "$program_pid" 2>/dev/null || fail "the program had ended before SIGTERM"
+rc=0
+for _ in $(seq 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$program_pid" 2>/dev/null; then fail "still running after SIGTERM"; kill -9 "$program_pid"; fi
+wait "$program_pid" || rc=$?
+program_pid=""
+[[ $rc == 0 ]] || { fail "exit code $rc"; cat "$work/stderr"; }
+expect_file "$work/logs/2026/12/11/12.log" lines "$a" "$b"
+expect_file "$program_dir/Skeinward.prefs" saved_settings "$base" "$b"
+[[ -z $(ls -A "$work/elsewhere") ]] || fail "written into the start directory: $(ls -A "$work/elsewhere")"
+[[ ! -e $prefix/bin/Skeinward.prefs ]] || fail "settings written beside the link"
+((scenario_ok)) && echo "    ok"
+
+((all_ok && scenario_ok)) || { echo "linux install: FAILED"; exit 1; }
+echo "linux install: passed"
