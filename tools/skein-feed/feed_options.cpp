@@ -1,36 +1,132 @@
 #include "skein-feed/feed_options.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <utility>
 
+#include "common/decimal_number.h"
+
 namespace skein::feed {
 namespace {
-
-// A whole decimal number within [low, high]: no '+', no spaces, nothing after the digits.
-template <typename Number>
-std::optional<Number> ParseNumber(std::string_view text, Number low, Number high) {
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || stop != end || value < low || value > high) {
-    return std::nullopt;
-  }
-  return static_cast<Number>(value);
-}
 
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
-std::string NumberError(std::string_view option, std::string_view value, std::int64_t low,
-                        std::int64_t high) {
-  return std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
-         std::to_string(high) + ", not " + Quoted(value);
+// Reads `value` into `into` as a number from `low` to `high`; the error message when it is none.
+template <typename Number>
+std::string ReadNumber(std::string_view option, std::string_view value, Number low, Number high,
+                       Number& into) {
+  const std::optional<Number> number = tools::ParseDecimal(value, low, high);
+  if (!number) {
+    return std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
+           std::to_string(high) + ", not " + Quoted(value);
+  }
+  into = *number;
+  return {};
 }
 
 constexpr std::string_view kSources = "--file, --stdin, --generate or --sample";
+constexpr int kMaxInt = std::numeric_limits<int>::max();
+
+// What an option is for: choosing the records, shaping generated ones, or anything else.
+enum class Role { Source, Generator, Other };
+
+// One row per option: its name, whether it takes a value, its role, and what it does to the
+// options; the answer is an error message, empty when the value was taken.
+struct OptionSpelling {
+  std::string_view name;
+  bool takesValue;
+  Role role;
+  std::string (*apply)(FeedOptions& options, std::string_view value);
+};
+
+constexpr OptionSpelling kOptions[] = {
+    {"--help", false, Role::Other,
+     [](FeedOptions& o, std::string_view) {
+       o.help = true;
+       return std::string();
+     }},
+    {"--file", true, Role::Source,
+     [](FeedOptions& o, std::string_view value) {
+       if (value.empty()) return std::string("--file needs a path");
+       o.source = RecordSource::File;
+       o.file = value;
+       return std::string();
+     }},
+    {"--stdin", false, Role::Source,
+     [](FeedOptions& o, std::string_view) {
+       o.source = RecordSource::Stdin;
+       return std::string();
+     }},
+    {"--generate", false, Role::Source,
+     [](FeedOptions& o, std::string_view) {
+       o.source = RecordSource::Generate;
+       return std::string();
+     }},
+    {"--sample", false, Role::Source,
+     [](FeedOptions& o, std::string_view) {
+       o.source = RecordSource::Generate;
+       return std::string();
+     }},
+    {"--print", false, Role::Other,
+     [](FeedOptions& o, std::string_view) {
+       o.print = true;
+       return std::string();
+     }},
+    {"--block", true, Role::Other,
+     [](FeedOptions& o, std::string_view value) {
+       if (value.empty()) return std::string("--block needs a name");
+       o.block = value;
+       return std::string();
+     }},
+    {"--final", true, Role::Other,
+     [](FeedOptions& o, std::string_view value) {
+       o.finalText = std::string(value);
+       return std::string();
+     }},
+    {"--hold", true, Role::Other,
+     [](FeedOptions& o, std::string_view value) {
+       return ReadNumber("--hold", value, 0, kMaxInt, o.holdMs);
+     }},
+    {"--start", true, Role::Generator,
+     [](FeedOptions& o, std::string_view value) {
+       const std::optional<CivilHour> start = ParseCivilHour(value);
+       if (!start) {
+         return "--start wants \"YYYY-MM-DD HH\" with a real date and an hour from 00 to 23, "
+                "not " +
+                Quoted(value);
+       }
+       o.generate.start = *start;
+       return std::string();
+     }},
+    {"--per-hour", true, Role::Generator,
+     [](FeedOptions& o, std::string_view value) {
+       return ReadNumber("--per-hour", value, 1, kMaxPerHour, o.generate.perHour);
+     }},
+    {"--count", true, Role::Generator,
+     [](FeedOptions& o, std::string_view value) {
+       return ReadNumber("--count", value, 0, kMaxInt, o.generate.count);
+     }},
+    {"--transmitted", true, Role::Generator,
+     [](FeedOptions& o, std::string_view value) {
+       if (value.empty()) return std::string("--transmitted needs at least one character");
+       o.generate.transmitted = value;
+       return std::string();
+     }},
+    {"--seed", true, Role::Generator,
+     [](FeedOptions& o, std::string_view value) {
+       return ReadNumber("--seed", value, std::uint32_t{0},
+                         std::numeric_limits<std::uint32_t>::max(), o.generate.seed);
+     }},
+};
+
+const OptionSpelling* FindOption(std::string_view name) {
+  for (const OptionSpelling& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -51,17 +147,12 @@ ParsedFeedOptions ParseFeedOptions(std::span<const std::string_view> args) {
       inlineValue = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-
-    const bool isFlag = name == "--help" || name == "--stdin" || name == "--generate" ||
-                        name == "--sample" || name == "--print";
-    const bool takesValue = name == "--file" || name == "--block" || name == "--hold" ||
-                            name == "--start" || name == "--per-hour" || name == "--count" ||
-                            name == "--transmitted" || name == "--seed" || name == "--final";
-    if (!isFlag && !takesValue) return fail("unknown option " + std::string(name));
-    if (isFlag && inlineValue) return fail(std::string(name) + " takes no value");
+    const OptionSpelling* option = FindOption(name);
+    if (option == nullptr) return fail("unknown option " + std::string(name));
+    if (!option->takesValue && inlineValue) return fail(std::string(name) + " takes no value");
 
     std::string_view value;
-    if (takesValue) {
+    if (option->takesValue) {
       if (inlineValue) {
         value = *inlineValue;
       } else if (i + 1 < args.size()) {
@@ -71,66 +162,19 @@ ParsedFeedOptions ParseFeedOptions(std::span<const std::string_view> args) {
       }
     }
 
-    if (name == "--help") {
-      options.help = true;
-      return ParsedFeedOptions{options, {}};
-    }
-    if (name == "--file" || name == "--stdin" || name == "--generate" || name == "--sample") {
+    if (option->role == Role::Source) {
       if (!source.empty()) {
         return fail(std::string(source) + " and " + std::string(name) +
                     " both choose the records; give one of " + std::string(kSources));
       }
       source = name;
-      if (name == "--file") {
-        if (value.empty()) return fail("--file needs a path");
-        options.source = RecordSource::File;
-        options.file = value;
-      } else {
-        options.source = name == "--stdin" ? RecordSource::Stdin : RecordSource::Generate;
-      }
-    } else if (name == "--print") {
-      options.print = true;
-    } else if (name == "--block") {
-      if (value.empty()) return fail("--block needs a name");
-      options.block = value;
-    } else if (name == "--final") {
-      options.finalText = std::string(value);
-    } else if (name == "--hold") {
-      constexpr int kMax = std::numeric_limits<int>::max();
-      const auto hold = ParseNumber<int>(value, 0, kMax);
-      if (!hold) return fail(NumberError(name, value, 0, kMax));
-      options.holdMs = *hold;
-    } else {
-      if (generatorOption.empty()) generatorOption = name;
-      GenerateOptions& generate = options.generate;
-      if (name == "--start") {
-        const auto start = ParseCivilHour(value);
-        if (!start) {
-          return fail(
-              "--start wants \"YYYY-MM-DD HH\" with a real date and an hour from 00 to 23, "
-              "not " +
-              Quoted(value));
-        }
-        generate.start = *start;
-      } else if (name == "--per-hour") {
-        const auto perHour = ParseNumber<int>(value, 1, kMaxPerHour);
-        if (!perHour) return fail(NumberError(name, value, 1, kMaxPerHour));
-        generate.perHour = *perHour;
-      } else if (name == "--count") {
-        constexpr int kMax = std::numeric_limits<int>::max();
-        const auto count = ParseNumber<int>(value, 0, kMax);
-        if (!count) return fail(NumberError(name, value, 0, kMax));
-        generate.count = *count;
-      } else if (name == "--seed") {
-        constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
-        const auto seed = ParseNumber<std::uint32_t>(value, 0, kMax);
-        if (!seed) return fail(NumberError(name, value, 0, kMax));
-        generate.seed = *seed;
-      } else {  // --transmitted
-        generate.transmitted = value;
-        if (value.empty()) return fail("--transmitted needs at least one character");
-      }
     }
+    if (option->role == Role::Generator && generatorOption.empty()) generatorOption = name;
+    if (std::string problem = option->apply(options, value); !problem.empty()) {
+      return fail(std::move(problem));
+    }
+    // --help wins over anything after it.
+    if (options.help) return ParsedFeedOptions{options, {}};
   }
 
   if (source.empty()) return fail("no records to write: give " + std::string(kSources));

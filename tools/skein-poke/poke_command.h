@@ -1,12 +1,13 @@
 #pragma once
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "common/decimal_number.h"
 
 namespace skein::poke {
 
@@ -76,15 +77,9 @@ inline constexpr std::array kVerbs = {
     VerbSpelling{"hold-file", Verb::HoldFile, Arguments::TextAndOptionalWait, kMaxWaitMs},
 };
 
-// A plain decimal number from 0 to `max`: no sign, no spaces, nothing after it.
+// A plain decimal number from 0 to `max`.
 inline std::optional<std::int64_t> ParseNumber(std::string_view text, std::int64_t max) {
-  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value > max) {
-    return std::nullopt;
-  }
-  return value;
+  return tools::ParseDecimal<std::int64_t>(text, 0, max);
 }
 
 }  // namespace detail
