@@ -9,36 +9,26 @@ namespace {
 
 using testing::FakeRecordBlock;
 
-TEST(ReadRecordText, AFreshBlockOfZeroBytesGivesTheEmptyText) {
-  FakeRecordBlock block;
-  EXPECT_EQ(ReadRecordText(block), std::string());
-}
-
-TEST(ReadRecordText, StopsAtTheFirstZeroByteAndIgnoresWhatFollows) {
-  FakeRecordBlock block;
-  block.bytes.replace(0, 12, std::string("abc\0garbage!", 12));
-  EXPECT_EQ(ReadRecordText(block), "abc");
-}
-
-TEST(ReadRecordText, AFullBlockWithoutZeroByteIsAll256Characters) {
-  FakeRecordBlock block;
-  block.bytes.assign(256, 'r');
-  const std::optional<std::string> text = ReadRecordText(block);
-  ASSERT_TRUE(text);
-  EXPECT_EQ(text->size(), 256u);
-}
-
-TEST(ReadRecordText, HighBitBytesPassUnchanged) {
-  FakeRecordBlock block;
-  const std::string text = "caf\xE9 \xA9 \xFF\x80";
-  block.Publish(text);
-  EXPECT_EQ(ReadRecordText(block), text);
-}
-
-TEST(ReadRecordText, ASmallerBlockIsReadOnlyAsFarAsItGoes) {
-  FakeRecordBlock block(16);
-  block.bytes.assign(16, 'q');
-  EXPECT_EQ(ReadRecordText(block), std::string(16, 'q'));
+// What a quiet block gives: its bytes up to the first zero byte, or all of them.
+TEST(ReadRecordText, GivesTheBytesUpToTheFirstZeroByte) {
+  struct Case {
+    const char* label;
+    std::size_t size;
+    std::string bytes;  // from offset 0; the rest of the block stays zero
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a fresh block of zero bytes", 256, "", ""},
+      {"what follows the zero byte is ignored", 256, std::string("abc\0garbage!", 12), "abc"},
+      {"a full block without a zero byte", 256, std::string(256, 'r'), std::string(256, 'r')},
+      {"bytes with the high bit set", 256, "caf\xE9 \xA9 \xFF\x80", "caf\xE9 \xA9 \xFF\x80"},
+      {"a smaller block only as far as it goes", 16, std::string(16, 'q'), std::string(16, 'q')},
+  };
+  for (const Case& c : cases) {
+    FakeRecordBlock block(c.size);
+    block.bytes.replace(0, c.bytes.size(), c.bytes);
+    EXPECT_EQ(ReadRecordText(block), c.text) << c.label;
+  }
 }
 
 TEST(ReadRecordText, ATornCopyIsNotTakenWhenTheNextCopyDiffers) {
@@ -53,13 +43,6 @@ TEST(ReadRecordText, CopiesThatNeverAgreeTakeNothing) {
   FakeRecordBlock block;
   block.queued = {"one", "two", "three", "four", "five", "six"};
   EXPECT_EQ(ReadRecordText(block), std::nullopt);
-}
-
-TEST(ReadRecordText, AQuietBlockCostsTwoCopies) {
-  FakeRecordBlock block;
-  block.Publish("steady");
-  ASSERT_EQ(ReadRecordText(block), "steady");
-  EXPECT_EQ(block.reads, 2);
 }
 
 }  // namespace

@@ -67,39 +67,31 @@ struct GuardedField {
   char guard[8];
 };
 
-class TextFieldTest : public ::testing::Test {
- protected:
-  void SetUp() override { std::memset(&f, '#', sizeof f); }
-  std::string Guard() const { return std::string(f.guard, sizeof f.guard); }
-  GuardedField f;
-};
-
-TEST_F(TextFieldTest, ShortTextIsCopiedWithItsZero) {
-  CopyTextField(f.field, "abc");
-  EXPECT_STREQ(f.field, "abc");
-  EXPECT_EQ(Guard(), "########");
-}
-
-TEST_F(TextFieldTest, EmptyTextLeavesOnlyTheZero) {
-  CopyTextField(f.field, "");
-  EXPECT_STREQ(f.field, "");
-}
-
-TEST_F(TextFieldTest, LongTextIsCutToLeaveRoomForTheZero) {
-  CopyTextField(f.field, "abcdefghijk");
-  EXPECT_EQ(std::string(f.field, sizeof f.field), std::string("abcdefg\0", 8));
-  EXPECT_EQ(Guard(), "########");
-}
-
-TEST_F(TextFieldTest, LimitBelowTheFieldCutsEarlier) {
-  CopyTextField(f.field, "abcdefghijk", 3);
-  EXPECT_STREQ(f.field, "abc");
-}
-
-TEST_F(TextFieldTest, LimitAboveTheFieldNeverOverruns) {
-  CopyTextField(f.field, "abcdefghijk", 100);
-  EXPECT_STREQ(f.field, "abcdefg");
-  EXPECT_EQ(Guard(), "########");
+TEST(TextField, IsCutToTheFieldOrTheLimitAndAlwaysEndsInAZero) {
+  struct Case {
+    const char* label;
+    std::string_view text;
+    std::size_t limit;  // 0: none given
+    std::string_view field;
+  };
+  const Case cases[] = {
+      {"ShortTextWithItsZero", "abc", 0, std::string_view("abc\0", 4)},
+      {"EmptyTextOnlyTheZero", "", 0, std::string_view("\0", 1)},
+      {"LongTextLeavesRoomForTheZero", "abcdefghijk", 0, std::string_view("abcdefg\0", 8)},
+      {"LimitBelowTheFieldCutsEarlier", "abcdefghijk", 3, std::string_view("abc\0", 4)},
+      {"LimitAboveTheFieldNeverOverruns", "abcdefghijk", 100, std::string_view("abcdefg\0", 8)},
+  };
+  for (const Case& c : cases) {
+    GuardedField f;
+    std::memset(&f, '#', sizeof f);
+    if (c.limit == 0) {
+      CopyTextField(f.field, c.text);
+    } else {
+      CopyTextField(f.field, c.text, c.limit);
+    }
+    EXPECT_EQ(std::string_view(f.field, c.field.size()), c.field) << c.label;
+    EXPECT_EQ(std::string_view(f.guard, sizeof f.guard), "########") << c.label;
+  }
 }
 
 TEST(TooltipField, SixtyThreeCharactersOfAWiderField) {
