@@ -9,6 +9,7 @@
 #include "fakes/fake_system.h"
 #include "fakes/fake_working_directory.h"
 #include "fakes/records.h"
+#include "fakes/wait_until.h"
 #include "settings/settings_text.h"
 
 namespace skein {
@@ -410,7 +411,7 @@ TEST_F(CaptureLoopTest, TheThreadShowsTheLastRecordThenLogsUntilStopped) {
   block.Publish(record);
   CaptureLoop& capture = Loop(last);
   capture.Start();
-  while (capture.State().lastRecord != record) std::this_thread::yield();
+  ASSERT_TRUE(testing::WaitUntil([&] { return capture.State().lastRecord == record; }));
   capture.Stop();
   capture.CloseFiles();
   ASSERT_GE(labels.size(), 2u);
