@@ -46,7 +46,7 @@ std::string CaptureLoop::Begin() {
   std::lock_guard lock(mutex_);
   logName_ = LogNameOf(lastRecord_);
   recordTime_ = RecordTime::Of(lastRecord_);
-  return std::string(FirstChars(lastRecord_, 29));
+  return std::string(FirstChars(lastRecord_, kStartLabelLength));
 }
 
 std::optional<std::string> CaptureLoop::Poll() {
@@ -76,7 +76,7 @@ std::optional<std::string> CaptureLoop::Poll() {
         if (base) baseAsEntered_ = std::move(*base);
       }
       if (dayEntered_ && log_.Open(logName_)) {
-        label = std::string(FirstChars(currentRecord_, 30));
+        label = std::string(FirstChars(currentRecord_, kLabelLength));
         statistics_.Counters().Count(IsTransmitted(currentRecord_));
         statistics_.StepForRecord(currentRecord_);
         log_.Append(currentRecord_);

@@ -26,7 +26,6 @@ class HourlyLog {
   void CloseAtExit() { file_.Close(); }
 
   bool IsOpen() const { return file_.IsOpen(); }
-  const AppendFile& File() const { return file_; }
 
  private:
   platform::WorkingDirectory& directory_;

@@ -39,7 +39,7 @@ void HourlyStatistics::StartPeriod(std::string_view text) {
 
 void HourlyStatistics::CloseAtRollover(std::string_view text) {
   if (!file_.IsOpen()) return;
-  file_.WriteLine(SummaryLine(FirstChars(text, 13), ":00 Total ", counters_));
+  file_.WriteLine(SummaryLine(FirstChars(text, kHourStampLength), ":00 Total ", counters_));
   file_.Close();
   opened_ = false;
   counters_.Reset();
@@ -54,14 +54,14 @@ void HourlyStatistics::StepForRecord(std::string_view record) {
   const std::string_view hour = HourOf(record);
   if (hour == periodHour_) return;
   periodHour_ = hour;
-  file_.WriteLine(SummaryLine(FirstChars(record, 13), ":00 total ", counters_));
+  file_.WriteLine(SummaryLine(FirstChars(record, kHourStampLength), ":00 total ", counters_));
   file_.Flush();
   counters_.Reset();
 }
 
 void HourlyStatistics::WriteExitSummary(std::string_view currentRecord) {
   if (!file_.IsOpen()) return;
-  file_.WriteLine(SummaryLine(FirstChars(currentRecord, 16), " Total ", counters_));
+  file_.WriteLine(SummaryLine(FirstChars(currentRecord, kExitStampLength), " Total ", counters_));
   file_.Close();
 }
 

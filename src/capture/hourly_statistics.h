@@ -15,8 +15,8 @@ struct HourCounters {
   std::int32_t transmitted = 0;
   std::int32_t notTransmitted = 0;
 
-  // Counts one accepted record. The counts wrap rather than overflow: a log that cannot be opened
-  // counts the same record a hundred times a second, for as long as it stays shut.
+  // Counts one accepted record. The counts wrap rather than overflow, so that even a period that
+  // never closes cannot make them undefined.
   void Count(bool wasTransmitted);
   void Reset() { *this = {}; }
   bool operator==(const HourCounters&) const = default;
@@ -46,7 +46,6 @@ class HourlyStatistics {
   const HourCounters& Counters() const { return counters_; }
   const std::string& PeriodHour() const { return periodHour_; }
   bool IsOpen() const { return file_.IsOpen(); }
-  const AppendFile& File() const { return file_; }
 
  private:
   platform::WorkingDirectory& directory_;

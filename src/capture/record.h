@@ -9,6 +9,14 @@ namespace skein {
 // A text is a new record only from this length on.
 inline constexpr std::size_t kMinimumRecordLength = 36;
 
+// How much of a text each use takes from its start: the label shows the first 30 characters of a
+// new record, but only 29 of the last record when the capture starts; the hourly summary lines
+// are stamped with the first 13 (the date and the hour), the exit line with the first 16.
+inline constexpr std::size_t kLabelLength = 30;
+inline constexpr std::size_t kStartLabelLength = 29;
+inline constexpr std::size_t kHourStampLength = 13;
+inline constexpr std::size_t kExitStampLength = 16;
+
 // The first `n` characters, or the whole text when it is shorter.
 std::string_view FirstChars(std::string_view text, std::size_t n);
 // `n` characters from `position` (counted from 1); fewer or none when the text ends earlier.
