@@ -3,9 +3,6 @@
 #include "capture/record_channel.h"
 
 namespace skein {
-namespace {
-constexpr int kEventWaitMs = 1;
-}  // namespace
 
 Application::Application(PlatformServices services)
     : services_(std::move(services)), settings_(services_.files, services_.system) {}
@@ -53,7 +50,10 @@ void Application::StartUp() {
 
 bool Application::RunPass() {
   using Kind = platform::ShellEvent::Kind;
-  const platform::ShellEvent event = services_.shell.WaitForEvent(kEventWaitMs);
+  int waitMs = services_.shell.EventWaitMs();
+  // The one pass after a cancelled first-run choice takes whatever is there and ends.
+  if (quit_ && waitMs == platform::kUntilNextEvent) waitMs = 0;
+  const platform::ShellEvent event = services_.shell.WaitForEvent(waitMs);
   if (event.kind == Kind::TrayClick) {
     if (event.trayClick == platform::TrayClick::LeftPress) services_.shell.RestoreFromTray();
   } else {

@@ -18,6 +18,9 @@ struct ShellEvent {
   TrayClick trayClick = TrayClick::LeftPress;
 };
 
+// The time-out of WaitForEvent that waits until an event comes.
+inline constexpr int kUntilNextEvent = -1;
+
 // Menu item and control ids, shared by every front end.
 inline constexpr std::int32_t MenuQuit = 2;
 inline constexpr std::int32_t MenuDirectory = 3;
@@ -41,8 +44,13 @@ class Shell {
   virtual void HideIfMinimised() = 0;
   // Called from the capture thread; may wait for the main thread to take the text.
   virtual void SetLabelText(std::string_view text) = 0;
-  // The next event, or one of kind None when nothing came within `timeoutMs`.
+  // The next event, or one of kind None when nothing came within `timeoutMs`; a negative
+  // `timeoutMs` waits until an event comes.
   virtual ShellEvent WaitForEvent(int timeoutMs) = 0;
+  // How long one pass of the event loop waits: until the next event (kUntilNextEvent) where the
+  // window system reports every change the loop acts on as an event, minimising the window among
+  // them; otherwise a short time, after which the pass looks at the window all the same.
+  virtual int EventWaitMs() const = 0;
   // A modal folder choice; the chosen path ends with a separator, a cancel gives the empty text.
   virtual std::string ChooseFolder(std::string_view prompt, std::string_view initialFolder) = 0;
   // A modal message with one OK button and no icon.

@@ -107,6 +107,23 @@ TEST_F(ApplicationTest, AFirstRunWhosePromptIsCancelledEndsAfterOnePass) {
                                       "WaitForEvent 1", "HideIfMinimised", "TearDown"}));
 }
 
+// A front end that sleeps until an event comes still makes the one pass of a cancelled first run
+// and ends; a running program sleeps in every pass.
+TEST_F(ApplicationTest, AnEventDrivenFrontEndSleepsUntilAnEventExceptInTheLastPass) {
+  shell.eventWaitMs = platform::kUntilNextEvent;
+  EXPECT_EQ(App().Run(), 0);
+  EXPECT_EQ(shell.Count("WaitForEvent 0"), 1);
+
+  HaveSettings("/logs/");
+  shell.calls.clear();
+  Application& application = App(false);
+  application.StartUp();
+  shell.Push(Kind::MenuCommand, platform::MenuWriteToDisk);
+  shell.Push(Kind::CloseRequest);
+  EXPECT_TRUE(RunToEnd(application));
+  EXPECT_EQ(shell.Count("WaitForEvent -1"), 2);
+}
+
 // Without a base directory there is nowhere to log to: a record in the block is neither logged
 // nor remembered, and no file or directory appears wherever the program was started.
 TEST_F(ApplicationTest, WithoutABaseDirectoryNothingIsCaptured) {

@@ -32,6 +32,7 @@ class FakeShell final : public platform::Shell {
     events.pop_front();
     return event;
   }
+  int EventWaitMs() const override { return eventWaitMs; }
   std::string ChooseFolder(std::string_view prompt, std::string_view initial) override {
     Record("ChooseFolder " + std::string(prompt) + " [" + std::string(initial) + "]");
     if (folderAnswers.empty()) return {};
@@ -64,6 +65,7 @@ class FakeShell final : public platform::Shell {
   std::vector<std::string> calls;
   std::deque<platform::ShellEvent> events;
   std::deque<std::string> folderAnswers;
+  int eventWaitMs = 1;
   std::function<void()> sessionEnd;
 
  private:

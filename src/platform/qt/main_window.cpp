@@ -80,6 +80,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   post_(ShellEvent{ShellEvent::Kind::CloseRequest});
 }
 
+// The loop sleeps until an event comes: minimising the window must be one, so that the pass after
+// it hides the window.
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) post_(ShellEvent{ShellEvent::Kind::Other});
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!placed_ && event->type() == QEvent::Expose && watched == windowHandle() &&
       windowHandle()->isExposed()) {

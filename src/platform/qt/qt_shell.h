@@ -46,6 +46,8 @@ class QtShell final : public Shell {
   void SetLabelText(std::string_view text) override;
   // One pass of Qt's event processing that waits at most `timeoutMs` (forever when negative).
   ShellEvent WaitForEvent(int timeoutMs) override;
+  // The window reports its minimising as an event, so a pass sleeps until something happens.
+  int EventWaitMs() const override { return kUntilNextEvent; }
   std::string ChooseFolder(std::string_view prompt, std::string_view initialFolder) override;
   void ShowMessage(std::string_view title, std::string_view text) override;
   void TearDown() override;

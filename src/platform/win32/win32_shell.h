@@ -38,6 +38,9 @@ class Win32Shell final : public Shell {
   // the main thread may be waiting for the capture thread at that very moment.
   void SetLabelText(std::string_view text) override;
   ShellEvent WaitForEvent(int timeoutMs) override;
+  // The Windows loop keeps the pace it was built with: a pass at least every millisecond, each one
+  // looking whether the window was minimised and is to be hidden.
+  int EventWaitMs() const override { return 1; }
   std::string ChooseFolder(std::string_view prompt, std::string_view initialFolder) override;
   void ShowMessage(std::string_view title, std::string_view text) override;
   void TearDown() override;
