@@ -364,8 +364,7 @@ def idle(args, figures):
     main_tid = {processes["ours"].pid}
     main = window_totals(before["ours"], after["ours"], args.window, main_tid)
     capture = (totals["ours"][0] - main[0], totals["ours"][1] - main[1])
-    baseline = totals["poll"][0] + totals["wait"][0]
-    ratio = totals["ours"][0] / baseline
+    ratio = totals["ours"][0] / totals["poll"][0]
     periods = {}
     for mode in ("poll", "wait"):
         outputs[mode].seek(0)
@@ -380,7 +379,7 @@ def idle(args, figures):
           % (load_before, load_after, cpus, 100 * machine, 100 * measured))
     print("  %-36s %9s %12s %11s %9s" % ("", "CPU ms", "% of a core", "wake-ups/s", "peak MiB"))
     rows = [("SkeinerWard, headless", totals["ours"], peaks["ours"]),
-            ("  its main thread (1 ms wait)", main, None),
+            ("  its main thread", main, None),
             ("  its capture thread (10 ms poll)", capture, None)]
     if "lean" in processes:
         rows.append(("SkeinerWard built without Qt", totals["lean"], peaks["lean"]))
@@ -466,8 +465,10 @@ def links_qt(program):
 def qt(args, figures):
     print("== Qt front end", flush=True)
     figures["qt"] = None
-    if not links_qt(args.program):
-        print("  %s has no Qt front end; skipped" % args.program)
+    # The headless program becomes the desktop one beside it when a display can be opened.
+    desktop = os.path.join(os.path.dirname(args.program), "skeinerward-desktop")
+    if not links_qt(desktop):
+        print("  no Qt front end beside %s; skipped" % args.program)
         return
     if shutil.which("Xvfb") is None:
         print("  no Xvfb to give it a display; skipped")
@@ -488,20 +489,31 @@ def qt(args, figures):
         env = headless_environment()
         env["DISPLAY"] = ":" + number
         install = Installation(args.program, args.work)
+        shutil.copy2(desktop, os.path.join(install.dir, "skeinerward-desktop"))
         publish(args.feed, [IDLE_RECORD], 0)
         process = install.start(env)
         wait_for(install.log_path(IDLE_RECORD))
+        # The bare 10 ms poller beside it, measured in the same window.
+        reference = subprocess.Popen([os.path.join(args.build, "skein_reference_poller"), "poll"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
         time.sleep(args.warm_up)
         before = task_figures(process.pid)
+        before_reference = task_figures(reference.pid)
         time.sleep(args.window)
         after = task_figures(process.pid)
+        after_reference = task_figures(reference.pid)
         peak = peak_resident_kib(process.pid)
         code = stop(process)
+        stop(reference)
         cpu_ms, wakes = window_totals(before, after, args.window)
+        ref_ms, ref_wakes = window_totals(before_reference, after_reference, args.window)
         print("  under Xvfb: peak resident %.2f MiB; idle CPU %.1f ms over %d s, %.1f wake-ups/s; "
               "exit code %s" % (peak / 1024, cpu_ms, args.window, wakes, code))
+        print("  the bare 10 ms poller beside it: CPU %.1f ms, %.1f wake-ups/s" % (ref_ms, ref_wakes))
         figures["qt"] = {"peak_resident_kib": peak, "cpu_ms": round(cpu_ms, 2),
-                         "window_s": args.window, "wakeups_per_s": round(wakes, 1)}
+                         "window_s": args.window, "wakeups_per_s": round(wakes, 1),
+                         "reference_cpu_ms": round(ref_ms, 2),
+                         "reference_wakeups_per_s": round(ref_wakes, 1)}
     finally:
         server.terminate()
         server.wait()
@@ -556,18 +568,18 @@ def summary(args, figures):
                                                result["strays"]), target, ok)
     if "idle" in figures:
         i = figures["idle"]
-        ours, poll, wait = (i["cpu_ms"][k] for k in ("ours", "poll", "wait"))
-        row("idle CPU over %d s" % i["window_s"],
-            "%.1f ms (poller %.1f + 1 ms loop %.1f = %.1f)" % (ours, poll, wait, poll + wait),
-            "<= 1.5 x: ratio %.2f" % i["ratio"], i["ratio"] <= 1.5)
-        row("idle wake-ups per second", "%.0f (main %.0f, capture %.0f)"
-            % (i["wakeups_per_s"]["ours"], i["main_thread"][1], i["capture_thread"][1]),
-            "reference %.0f" % (i["wakeups_per_s"]["poll"] + i["wakeups_per_s"]["wait"]), None)
-        row("the 1 ms loop's share of idle CPU", "%.0f %% (%.1f ms)"
-            % (100 * i["main_thread"][0] / ours, i["main_thread"][0]),
-            "bare loops: %.0f %%" % (100 * wait / (poll + wait)), None)
-        row("real period of a 10 ms sleep (1 ms wait)", "%s ms (%s ms)"
-            % (i["periods"]["poll"], i["periods"]["wait"]), "(the capture limit)", None)
+        ours, poll = i["cpu_ms"]["ours"], i["cpu_ms"]["poll"]
+        cpu_ratio = ours / poll
+        wakes, poll_wakes = i["wakeups_per_s"]["ours"], i["wakeups_per_s"]["poll"]
+        wake_ratio = wakes / poll_wakes
+        row("headless idle CPU over %d s" % i["window_s"],
+            "%.1f ms (bare 10 ms poller %.1f)" % (ours, poll),
+            "<= 1.5 x the poller: ratio %.2f" % cpu_ratio, cpu_ratio <= 1.5)
+        row("headless idle wake-ups per second", "%.1f (main %.1f, capture %.1f; poller %.1f)"
+            % (wakes, i["main_thread"][1], i["capture_thread"][1], poll_wakes),
+            "<= 1.1 x the poller: ratio %.2f" % wake_ratio, wake_ratio <= 1.1)
+        row("real period of a 10 ms sleep", "%s ms" % i["periods"]["poll"],
+            "(the capture limit)", None)
     peaks = [r["peak_resident_kib"] for r in figures.get("fidelity", [])]
     if "idle" in figures:
         peaks.append(figures["idle"]["peak_resident_kib"]["ours"])
@@ -588,6 +600,14 @@ def summary(args, figures):
         q = figures["qt"]
         row("Qt front end peak resident memory", "%.2f MiB" % (q["peak_resident_kib"] / 1024),
             "<= 40 MiB", q["peak_resident_kib"] <= 40 * 1024)
+        cpu_ratio = q["cpu_ms"] / q["reference_cpu_ms"]
+        wake_ratio = q["wakeups_per_s"] / q["reference_wakeups_per_s"]
+        row("Qt front end idle CPU over %d s" % q["window_s"],
+            "%.1f ms (bare 10 ms poller %.1f)" % (q["cpu_ms"], q["reference_cpu_ms"]),
+            "<= 2 x the poller: ratio %.2f" % cpu_ratio, cpu_ratio <= 2.0)
+        row("Qt front end idle wake-ups per second",
+            "%.1f (poller %.1f)" % (q["wakeups_per_s"], q["reference_wakeups_per_s"]),
+            "<= 1.5 x the poller: ratio %.2f" % wake_ratio, wake_ratio <= 1.5)
     elif "qt" in figures:
         row("Qt front end peak resident memory", "not measured (no Qt front end or no Xvfb)",
             "<= 40 MiB", None)
