@@ -1,0 +1,107 @@
+#include "skein-report/report_runner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/posix/posix_files.h"
+#include "report/log_tree_fixture.h"
+
+namespace skein::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class RunReportTest : public LogTreeFixture {
+ protected:
+  void SetUp() override {
+    WriteStandardTree();
+    options_.base = (Base() / "logs").string();
+    fs::create_directories(options_.base);
+    for (const char* top : {"2026", "2027", "README"}) {
+      fs::rename(Base() / top, fs::path(options_.base) / top);
+    }
+    options_.out = (Base() / "report.html").string();
+  }
+
+  int Run(std::optional<std::chrono::milliseconds> progress = std::nullopt) {
+    output_.str({});
+    errors_.str({});
+    return RunReport(options_, files_, output_, errors_, progress);
+  }
+
+  ReportOptions options_;
+  platform::PosixFiles files_;
+  std::ostringstream output_;
+  std::ostringstream errors_;
+};
+
+TEST_F(RunReportTest, WritesThePageAndOneSummaryLine) {
+  ASSERT_EQ(Run(), 0) << errors_.str();
+  const std::string summary = output_.str();
+  EXPECT_TRUE(summary.starts_with("skein-report: wrote " + options_.out + " (")) << summary;
+  EXPECT_TRUE(summary.ends_with(
+      " kB): 10 records, 60.0 % transmitted, from 2026-12-31 22:00 to 2027-01-01 07:00, 4 of 9 "
+      "hours with records, longest silence 3 hours, 9 skipped\n"))
+      << summary;
+  EXPECT_EQ(errors_.str(), "");
+  const std::string page = Read(options_.out);
+  EXPECT_NE(page.find("<b>10</b><span>records</span>"), std::string::npos);
+  EXPECT_NE(page.find("Skipped: 2 directories that are not a date, 5 files that are not an "
+                      "hour&#39;s log, 2 lines that are not records"),
+            std::string::npos);
+  // Nothing but the page is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(Base()), fs::directory_iterator()), 2);
+}
+
+TEST_F(RunReportTest, TheDaysAskedFor) {
+  options_.range = {*DayOf(2027, 1, 1), *DayOf(2027, 1, 1)};
+  ASSERT_EQ(Run(), 0) << errors_.str();
+  EXPECT_NE(output_.str().find(": 4 records, 75.0 % transmitted, from 2027-01-01 02:00 to "
+                               "2027-01-01 07:00, 2 of 5 hours with records"),
+            std::string::npos)
+      << output_.str();
+}
+
+TEST_F(RunReportTest, AnUnreadableBaseOrPageIsExitStatusOne) {
+  std::ofstream(options_.out) << "the old page";
+  const std::string base = options_.base;
+
+  options_.base = base + "/missing";
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(errors_.str(), "skein-report: cannot read the base directory \"" + options_.base +
+                               "\": cannot read the directory\n");
+  EXPECT_EQ(output_.str(), "");
+
+  options_.base = base;
+  const std::string out = options_.out;
+  options_.out = (Base() / "no-such-directory" / "report.html").string();
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(errors_.str(), "skein-report: cannot write the page to \"" + options_.out + "\"\n");
+  EXPECT_EQ(Read(out), "the old page");
+}
+
+TEST_F(RunReportTest, TheProgressLineIsWipedAtTheEnd) {
+  ASSERT_EQ(Run(std::chrono::milliseconds(0)), 0);
+  const std::string shown = errors_.str();
+  const std::string last = "\rskein-report: reading hour logs, 4 of 4 (100 %)";
+  ASSERT_NE(shown.find(last), std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(shown.rfind('\r', shown.size() - 2)),
+            "\r" + std::string(last.size() - 1, ' ') + "\r");
+  EXPECT_EQ(output_.str().find('\r'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace skein::report

@@ -1,0 +1,212 @@
+#include "skein-report/log_tree.h"
+
+#include <algorithm>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "skein-report/file_pieces.h"
+#include "skein-report/log_lines.h"
+
+namespace skein::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+  std::string name;  // bytes of the name; on Windows a character beyond ASCII becomes '?'
+  fs::path path;
+  fs::file_type type = fs::file_type::unknown;  // of the entry itself, links not followed
+};
+
+std::string NameOf(const fs::path& path) {
+#ifdef _WIN32
+  std::string name;
+  for (const wchar_t c : path.filename().native()) {
+    name += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return name;
+#else
+  return path.filename().native();
+#endif
+}
+
+// The entries of `directory` in name order, which is time order for the tree's names.
+std::optional<std::vector<Entry>> List(const fs::path& directory) {
+  std::error_code error;
+  fs::directory_iterator it(directory, error);
+  if (error) return std::nullopt;
+  std::vector<Entry> entries;
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) return std::nullopt;
+    std::error_code typeError;
+    const fs::file_type type = it->symlink_status(typeError).type();
+    entries.push_back(
+        Entry{NameOf(it->path()), it->path(), typeError ? fs::file_type::unknown : type});
+  }
+  if (error) return std::nullopt;
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::optional<int> Number(std::string_view text, std::size_t digits) {
+  if (text.size() != digits) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+struct LogFile {
+  fs::path path;
+  std::string shown;  // the path below the base, for the skipped examples
+  HourNumber hour = 0;
+  HourFields fields;
+};
+
+class TreeWalk {
+ public:
+  TreeWalk(const DayRange& range, SkippedEntries& skipped) : range_(range), skipped_(skipped) {}
+
+  bool Walk(const fs::path& base) {
+    const auto years = List(base);
+    if (!years) return false;
+    for (const Entry& entry : *years) {
+      const auto year = Number(entry.name, 4);
+      if (!year || entry.type != fs::file_type::directory) {
+        Skip(entry, entry.name);
+        continue;
+      }
+      const DayNumber first = *DayOf(*year, 1, 1);
+      const DayNumber last = *DayOf(*year, 12, 31);
+      if (range_.Overlaps(first, last)) Year(entry, *year);
+    }
+    return true;
+  }
+
+  std::vector<LogFile>& Logs() { return logs_; }
+
+ private:
+  void Year(const Entry& directory, int year) {
+    const auto months = ListOrSkip(directory, directory.name);
+    for (const Entry& entry : months) {
+      const std::string shown = directory.name + "/" + entry.name;
+      const auto month = Number(entry.name, 2);
+      if (!month || *month < 1 || *month > 12 || entry.type != fs::file_type::directory) {
+        Skip(entry, shown);
+        continue;
+      }
+      const DayNumber first = *DayOf(year, *month, 1);
+      const DayNumber last =
+          (*month == 12 ? *DayOf(year, 12, 31) + 1 : *DayOf(year, *month + 1, 1)) - 1;
+      if (range_.Overlaps(first, last)) Month(entry, shown, year, *month);
+    }
+  }
+
+  void Month(const Entry& directory, const std::string& shown, int year, int month) {
+    for (const Entry& entry : ListOrSkip(directory, shown)) {
+      const std::string dayShown = shown + "/" + entry.name;
+      const auto dayNumber = Number(entry.name, 2);
+      const auto day = dayNumber ? DayOf(year, month, *dayNumber) : std::nullopt;
+      if (!day || entry.type != fs::file_type::directory) {
+        Skip(entry, dayShown);
+        continue;
+      }
+      if (range_.Contains(*day)) Day(entry, dayShown, *day);
+    }
+  }
+
+  void Day(const Entry& directory, const std::string& shown, DayNumber day) {
+    const std::string_view stamp = shown;  // "YYYY/MM/DD"
+    for (const Entry& entry : ListOrSkip(directory, shown)) {
+      const std::string_view name = entry.name;
+      const auto hour = Number(name.substr(0, 2), 2);
+      const bool hourName = hour && *hour < kHoursPerDay;
+      if (hourName && name.substr(2) == "-Statistics.txt" && entry.type == fs::file_type::regular) {
+        continue;
+      }
+      if (!hourName || name.substr(2) != ".log" || entry.type != fs::file_type::regular) {
+        Skip(entry, shown + "/" + entry.name);
+        continue;
+      }
+      logs_.push_back(
+          LogFile{entry.path, shown + "/" + entry.name, day * kHoursPerDay + *hour,
+                  HourFields{std::string(stamp.substr(0, 4)), std::string(stamp.substr(5, 2)),
+                             std::string(stamp.substr(8, 2)), std::string(name.substr(0, 2))}});
+    }
+  }
+
+  std::vector<Entry> ListOrSkip(const Entry& directory, const std::string& shown) {
+    auto entries = List(directory.path);
+    if (entries) return std::move(*entries);
+    ++skipped_.directories;
+    Example(shown + "/ (not readable)");
+    return {};
+  }
+
+  void Skip(const Entry& entry, const std::string& shown) {
+    if (entry.type == fs::file_type::directory) {
+      ++skipped_.directories;
+      Example(shown + "/");
+    } else {
+      ++skipped_.files;
+      Example(shown);
+    }
+  }
+
+  void Example(std::string text) {
+    if (skipped_.examples.size() < kSkippedExamples) skipped_.examples.push_back(std::move(text));
+  }
+
+  const DayRange& range_;
+  SkippedEntries& skipped_;
+  std::vector<LogFile> logs_;
+};
+
+}  // namespace
+
+ReadTreeResult ReadLogTree(const fs::path& base, const DayRange& range,
+                           const ReadProgress& progress) {
+  LogTree tree;
+  TreeWalk walk(range, tree.skipped);
+  if (!walk.Walk(base)) return {std::nullopt, "cannot read the directory"};
+
+  std::vector<LogFile>& logs = walk.Logs();
+  std::sort(logs.begin(), logs.end(),
+            [](const LogFile& a, const LogFile& b) { return a.hour < b.hour; });
+  tree.hours.reserve(logs.size());
+  FilePieces reader;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const LogFile& log = logs[i];
+    LogLineCounter counter(log.fields);
+    const PiecesResult result =
+        reader.Read(log.path, [&counter](std::string_view piece) { counter.Feed(piece); });
+    if (result == PiecesResult::Read) {
+      const LineCounts counts = counter.Finish();
+      tree.hours.push_back(HourTally{log.hour, counts.records, counts.transmitted});
+      tree.lines += counts.records + counts.skipped;
+      if (counts.skipped > 0) {
+        tree.skipped.lines += counts.skipped;
+        if (tree.skipped.examples.size() < kSkippedExamples) {
+          tree.skipped.examples.push_back(log.shown + ": " + std::to_string(counts.skipped) +
+                                          (counts.skipped == 1 ? " line" : " lines"));
+        }
+      }
+    } else {
+      ++tree.skipped.files;
+      if (tree.skipped.examples.size() < kSkippedExamples) {
+        tree.skipped.examples.push_back(log.shown + (result == PiecesResult::NotRegular
+                                                         ? " (not a regular file)"
+                                                         : " (not readable)"));
+      }
+    }
+    if (progress) progress(i + 1, logs.size());
+  }
+  tree.bytes = reader.BytesRead();
+  return {std::move(tree), {}};
+}
+
+}  // namespace skein::report

@@ -1,0 +1,53 @@
+#ifdef _WIN32
+#include <io.h>
+
+#include <cstdio>
+
+#include "platform/win32/win32_files.h"
+#else
+#include <unistd.h>
+
+#include "platform/posix/posix_files.h"
+#endif
+
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "skein-report/report_options.h"
+#include "skein-report/report_runner.h"
+
+namespace {
+
+bool ErrorsOnTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto parsed = skein::report::ParseReportOptions(args);
+  if (!parsed.options) {
+    std::cerr << "skein-report: " << parsed.error << "; try --help\n";
+    return 2;
+  }
+  if (parsed.options->help) {
+    std::cout << skein::report::ReportHelpText();
+    return 0;
+  }
+#ifdef _WIN32
+  skein::platform::Win32Files files;
+#else
+  skein::platform::PosixFiles files;
+#endif
+  std::optional<std::chrono::milliseconds> progress;
+  if (ErrorsOnTerminal()) progress = std::chrono::milliseconds(200);
+  return skein::report::RunReport(*parsed.options, files, std::cout, std::cerr, progress);
+}

@@ -1,0 +1,84 @@
+#include "skein-report/report_calendar.h"
+
+#include <chrono>
+
+namespace skein::report {
+namespace {
+
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+std::optional<int> Digits(std::string_view text) {
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+void AppendNumber(std::string& to, std::int64_t value, std::size_t width) {
+  const std::string digits = std::to_string(value);
+  if (digits.size() < width) to.append(width - digits.size(), '0');
+  to += digits;
+}
+
+std::string Plural(std::int64_t count, std::string_view unit) {
+  std::string text = std::to_string(count) + " " + std::string(unit);
+  if (count != 1) text += 's';
+  return text;
+}
+
+}  // namespace
+
+std::optional<DayNumber> DayOf(int year, int month, int day) {
+  if (year < 0 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
+    return std::nullopt;
+  }
+  const year_month_day date{std::chrono::year{year},
+                            std::chrono::month{static_cast<unsigned>(month)},
+                            std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok()) return std::nullopt;
+  return sys_days{date}.time_since_epoch().count();
+}
+
+std::optional<DayNumber> ParseDay(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const auto year = Digits(text.substr(0, 4));
+  const auto month = Digits(text.substr(5, 2));
+  const auto day = Digits(text.substr(8, 2));
+  if (!year || !month || !day) return std::nullopt;
+  return DayOf(*year, *month, *day);
+}
+
+std::string FormatDay(DayNumber day) {
+  const year_month_day date{sys_days{std::chrono::days{day}}};
+  std::string text;
+  AppendNumber(text, static_cast<int>(date.year()), 4);
+  text += '-';
+  AppendNumber(text, unsigned{date.month()}, 2);
+  text += '-';
+  AppendNumber(text, unsigned{date.day()}, 2);
+  return text;
+}
+
+std::string_view WeekdayOf(DayNumber day) {
+  static constexpr std::string_view kNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  const std::chrono::weekday weekday{sys_days{std::chrono::days{day}}};
+  return kNames[weekday.c_encoding()];
+}
+
+std::string FormatHour(HourNumber hour) {
+  std::string text = FormatDay(DayOfHour(hour)) + " ";
+  AppendNumber(text, HourOfDay(hour), 2);
+  return text + ":00";
+}
+
+std::string FormatHours(std::int64_t hours) {
+  if (hours < kHoursPerDay) return Plural(hours, "hour");
+  std::string text = Plural(hours / kHoursPerDay, "day");
+  if (hours % kHoursPerDay != 0) text += " " + Plural(hours % kHoursPerDay, "hour");
+  return text;
+}
+
+}  // namespace skein::report

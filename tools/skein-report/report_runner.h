@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+
+#include "platform/files.h"
+#include "skein-report/report_options.h"
+
+namespace skein::report {
+
+// Reads the tree, writes the page through `files` and returns the exit status: 0 when the page
+// was written, 1 when the base directory could not be read or the page not written. The one-line
+// summary goes to `output`, messages to `errors`. With `progressEvery`, a progress line on
+// `errors` is redrawn at most that often while the logs are read, starting once that much time
+// has passed (a small tree is done before), and wiped at the end.
+int RunReport(const ReportOptions& options, platform::Files& files, std::ostream& output,
+              std::ostream& errors,
+              std::optional<std::chrono::milliseconds> progressEvery = std::nullopt);
+
+}  // namespace skein::report
