@@ -21,8 +21,9 @@ struct Entry {
 
 std::string NameOf(const fs::path& path) {
 #ifdef _WIN32
+  const fs::path filename = path.filename();
   std::string name;
-  for (const wchar_t c : path.filename().native()) {
+  for (const wchar_t c : filename.native()) {
     name += c < 0x80 ? static_cast<char>(c) : '?';
   }
   return name;
