@@ -11,6 +11,8 @@ Usage: measure.py MEASUREMENT --build DIR [options]
   shutdown      time from SIGTERM to exit with a nearly full write buffer
   qt            peak resident memory of the desktop front end under Xvfb, when it was built
   windows       the size of SkeinerWard.exe
+  report        skein-report reading a generated year of logs (one record a minute) and
+                writing its page: time, page size, peak memory
   summary       every figure beside its target, from the JSON file the others filled
 
 The program reads the record channel by its fixed name, so fidelity, idle, shutdown and qt belong
@@ -532,6 +534,59 @@ def windows(args, figures):
     figures["windows_exe_bytes"] = size
 
 
+def report(args, figures):
+    print("== skein-report: a year of logs, one record a minute (load average %s)"
+          % load_average(), flush=True)
+    tree = tempfile.mkdtemp(prefix="skein-bench-report.", dir=args.work)
+    try:
+        logs = os.path.join(tree, "logs")
+        subprocess.run([os.path.join(args.build, "skein_report_tree"), logs], check=True,
+                       stdout=subprocess.DEVNULL)
+        files = lines = size = 0
+        for folder, _, names in os.walk(logs):
+            for name in names:
+                if name.endswith(".log"):
+                    with open(os.path.join(folder, name), "rb") as log:
+                        content = log.read()
+                    files += 1
+                    lines += content.count(b"\n")
+                    size += len(content)
+        print("  tree: %d hour logs, %d lines, %.1f MB (and an HH-Statistics.txt beside each log)"
+              % (files, lines, size / 1e6))
+        page = os.path.join(tree, "report.html")
+        tool = os.path.join(args.build, "skein-report")
+        times, cpu, peaks = [], [], []
+        busy = MachineBusy()
+        for _ in range(args.report_runs):
+            began = time.perf_counter()
+            process = subprocess.Popen([tool, logs, "--out", page], stdout=subprocess.DEVNULL)
+            _, status, usage = os.wait4(process.pid, 0)
+            times.append(time.perf_counter() - began)
+            process.returncode = os.waitstatus_to_exitcode(status)
+            if process.returncode != 0:
+                sys.exit("report: skein-report ended with %d" % process.returncode)
+            cpu.append(usage.ru_utime + usage.ru_stime)
+            peaks.append(usage.ru_maxrss)
+        machine = busy.fraction()
+        peak_kib = max(peaks)
+        page_bytes = os.path.getsize(page)
+        median = statistics.median(times)
+        print("  %d runs: median %.3f s wall (%.3f to %.3f), CPU %.3f s (median); page %d bytes "
+              "(%.2f MB); peak resident %.1f MiB; all CPUs %.0f %% busy (load %s)"
+              % (len(times), median, min(times), max(times), statistics.median(cpu), page_bytes,
+                 page_bytes / 1e6, peak_kib / 1024, 100 * machine, load_average()))
+        print("  target: at most 2 s and a page under 2 MB: %s"
+              % verdict(median <= 2.0 and page_bytes < 2e6))
+        figures["report"] = {"files": files, "lines": lines, "bytes": size,
+                             "runs": len(times), "median_s": round(median, 4),
+                             "min_s": round(min(times), 4), "max_s": round(max(times), 4),
+                             "cpu_s": round(statistics.median(cpu), 4),
+                             "page_bytes": page_bytes, "peak_resident_kib": peak_kib,
+                             "machine_busy": round(machine, 4)}
+    finally:
+        shutil.rmtree(tree, ignore_errors=True)
+
+
 # ---- Summary -----------------------------------------------------------------------------------
 
 def summary(args, figures):
@@ -623,6 +678,14 @@ def summary(args, figures):
             % (s["median"], s["min"], s["max"], "" if s["all_bytes_written"] else
                ", BYTES LOST"), "(no target; all bytes on disk)", s["all_bytes_written"])
 
+    if figures.get("report"):
+        r = figures["report"]
+        row("skein-report, a year: %d logs, %d lines, %.1f MB" % (r["files"], r["lines"],
+                                                                  r["bytes"] / 1e6),
+            "median %.3f s (%.3f to %.3f), page %.2f MB"
+            % (r["median_s"], r["min_s"], r["max_s"], r["page_bytes"] / 1e6),
+            "<= 2 s, page < 2 MB", r["median_s"] <= 2.0 and r["page_bytes"] < 2e6)
+
     widths = [max(len(r[i]) for r in rows + [("figure", "value", "target", "met")])
               for i in range(4)]
     print("== summary")
@@ -635,7 +698,7 @@ def summary(args, figures):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("measurement", choices=["benchmarks", "instructions", "fidelity", "idle",
-                                         "shutdown", "qt", "windows", "summary"])
+                                         "shutdown", "qt", "windows", "report", "summary"])
     parser.add_argument("--build", required=True, help="the Linux build directory")
     parser.add_argument("--json", required=True, help="the file the figures are gathered in")
     parser.add_argument("--exe", default="build/windows/SkeinerWard.exe", help="(windows)")
@@ -651,6 +714,7 @@ def main():
     parser.add_argument("--window", type=int, default=30, help="seconds measured (idle, qt)")
     parser.add_argument("--warm-up", type=float, default=2.0, help="seconds before the window")
     parser.add_argument("--runs", type=int, default=7, help="runs (shutdown)")
+    parser.add_argument("--report-runs", type=int, default=5, help="runs (report)")
     args = parser.parse_args()
     args.holds = [int(h) for h in args.holds.split(",")]
     args.work = args.work or tempfile.gettempdir()
@@ -664,7 +728,8 @@ def main():
         with open(args.json) as existing:
             figures = json.load(existing)
     measurements = {"benchmarks": benchmarks, "instructions": instructions, "fidelity": fidelity,
-             "idle": idle, "shutdown": shutdown, "qt": qt, "windows": windows, "summary": summary}
+             "idle": idle, "shutdown": shutdown, "qt": qt, "windows": windows, "report": report,
+             "summary": summary}
     measurements[args.measurement](args, figures)
     with open(args.json, "w") as out:
         json.dump(figures, out, indent=2, sort_keys=True)
