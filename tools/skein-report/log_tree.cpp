@@ -51,16 +51,6 @@ std::optional<std::vector<Entry>> List(const fs::path& directory) {
   return entries;
 }
 
-std::optional<int> Number(std::string_view text, std::size_t digits) {
-  if (text.size() != digits) return std::nullopt;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 struct LogFile {
   fs::path path;
   std::string shown;  // the path below the base, for the skipped examples
@@ -76,7 +66,7 @@ class TreeWalk {
     const auto years = List(base);
     if (!years) return false;
     for (const Entry& entry : *years) {
-      const auto year = Number(entry.name, 4);
+      const auto year = DecimalField(entry.name, 4);
       if (!year || entry.type != fs::file_type::directory) {
         Skip(entry, entry.name);
         continue;
@@ -95,7 +85,7 @@ class TreeWalk {
     const auto months = ListOrSkip(directory, directory.name);
     for (const Entry& entry : months) {
       const std::string shown = directory.name + "/" + entry.name;
-      const auto month = Number(entry.name, 2);
+      const auto month = DecimalField(entry.name, 2);
       if (!month || *month < 1 || *month > 12 || entry.type != fs::file_type::directory) {
         Skip(entry, shown);
         continue;
@@ -110,7 +100,7 @@ class TreeWalk {
   void Month(const Entry& directory, const std::string& shown, int year, int month) {
     for (const Entry& entry : ListOrSkip(directory, shown)) {
       const std::string dayShown = shown + "/" + entry.name;
-      const auto dayNumber = Number(entry.name, 2);
+      const auto dayNumber = DecimalField(entry.name, 2);
       const auto day = dayNumber ? DayOf(year, month, *dayNumber) : std::nullopt;
       if (!day || entry.type != fs::file_type::directory) {
         Skip(entry, dayShown);
@@ -124,7 +114,7 @@ class TreeWalk {
     const std::string_view stamp = shown;  // "YYYY/MM/DD"
     for (const Entry& entry : ListOrSkip(directory, shown)) {
       const std::string_view name = entry.name;
-      const auto hour = Number(name.substr(0, 2), 2);
+      const auto hour = DecimalField(name.substr(0, 2), 2);
       const bool hourName = hour && *hour < kHoursPerDay;
       if (hourName && name.substr(2) == "-Statistics.txt" && entry.type == fs::file_type::regular) {
         continue;

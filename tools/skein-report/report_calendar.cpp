@@ -1,27 +1,13 @@
 #include "skein-report/report_calendar.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace skein::report {
 namespace {
 
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
-
-std::optional<int> Digits(std::string_view text) {
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-void AppendNumber(std::string& to, std::int64_t value, std::size_t width) {
-  const std::string digits = std::to_string(value);
-  if (digits.size() < width) to.append(width - digits.size(), '0');
-  to += digits;
-}
 
 std::string Plural(std::int64_t count, std::string_view unit) {
   std::string text = std::to_string(count) + " " + std::string(unit);
@@ -44,21 +30,28 @@ std::optional<DayNumber> DayOf(int year, int month, int day) {
 
 std::optional<DayNumber> ParseDay(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  const auto year = Digits(text.substr(0, 4));
-  const auto month = Digits(text.substr(5, 2));
-  const auto day = Digits(text.substr(8, 2));
+  const auto year = DecimalField(text.substr(0, 4), 4);
+  const auto month = DecimalField(text.substr(5, 2), 2);
+  const auto day = DecimalField(text.substr(8, 2), 2);
   if (!year || !month || !day) return std::nullopt;
   return DayOf(*year, *month, *day);
 }
 
+std::optional<int> DecimalField(std::string_view text, std::size_t digits) {
+  if (text.size() != digits || digits > 9) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 std::string FormatDay(DayNumber day) {
   const year_month_day date{sys_days{std::chrono::days{day}}};
-  std::string text;
-  AppendNumber(text, static_cast<int>(date.year()), 4);
-  text += '-';
-  AppendNumber(text, unsigned{date.month()}, 2);
-  text += '-';
-  AppendNumber(text, unsigned{date.day()}, 2);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                unsigned{date.month()}, unsigned{date.day()});
   return text;
 }
 
@@ -69,9 +62,9 @@ std::string_view WeekdayOf(DayNumber day) {
 }
 
 std::string FormatHour(HourNumber hour) {
-  std::string text = FormatDay(DayOfHour(hour)) + " ";
-  AppendNumber(text, HourOfDay(hour), 2);
-  return text + ":00";
+  char text[8];
+  std::snprintf(text, sizeof text, " %02d:00", HourOfDay(hour));
+  return FormatDay(DayOfHour(hour)) + text;
 }
 
 std::string FormatHours(std::int64_t hours) {

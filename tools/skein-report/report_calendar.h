@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@ using DayNumber = std::int64_t;
 using HourNumber = std::int64_t;
 
 inline constexpr int kHoursPerDay = 24;
+
+// A field of exactly `digits` decimal digits, nothing else.
+std::optional<int> DecimalField(std::string_view text, std::size_t digits);
 
 // The day a real date names, with a four-digit year (0000 to 9999); nothing otherwise.
 std::optional<DayNumber> DayOf(int year, int month, int day);
