@@ -55,6 +55,20 @@ TEST(ReportPageTest, ShowsTheHeadlineAndEveryPart) {
   EXPECT_EQ(page.find("http"), std::string::npos);
 }
 
+// Lines end in CR LF, also where a name from the disk holds line ends of its own.
+TEST(ReportPageTest, LinesEndInCrLf) {
+  const std::string page = RenderReportPage(StandardFigures(), "odd\nname\r\n");
+  EXPECT_NE(page.find("<code>odd\\x0Aname\\x0D\\x0A</code>"), std::string::npos);
+  std::size_t lines = 0;
+  for (std::size_t at = page.find('\n'); at != std::string::npos; at = page.find('\n', at + 1)) {
+    ASSERT_GT(at, 0u);
+    EXPECT_EQ(page[at - 1], '\r') << "bare LF at " << at;
+    ++lines;
+  }
+  EXPECT_GT(lines, 20u);
+  EXPECT_TRUE(page.ends_with("</html>\r\n"));
+}
+
 TEST(ReportPageTest, EachHourIsOneCellWithItsFigures) {
   const std::string page = RenderReportPage(StandardFigures(), "base");
   EXPECT_EQ(Occurrences(page, "</title></rect>"), 2u * 24u);

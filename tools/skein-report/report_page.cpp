@@ -234,6 +234,18 @@ void Silences(Page& page, const ReportFigures& f) {
   page << "</ul>\n";
 }
 
+// Every file the project writes ends its lines in CR LF. Only the page's own markup holds line
+// feeds: text from the disk comes through AppendHtmlText, which spells control bytes out.
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 64);
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string RenderReportPage(const ReportFigures& f, std::string_view base) {
@@ -273,7 +285,7 @@ std::string RenderReportPage(const ReportFigures& f, std::string_view base) {
           "that starts with the log&#39;s date and hour; it was transmitted when its last "
           "character is 1. A silence is a run of whole hours without records.</p>\n"
           "</body>\n</html>\n";
-  return out;
+  return WithCrLf(out);
 }
 
 }  // namespace skein::report
