@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "report/log_tree_fixture.h"
+#include "report/hour_records.h"
 
 namespace skein::report {
 namespace {

@@ -10,15 +10,9 @@
 
 #include <gtest/gtest.h>
 
-namespace skein::report {
+#include "report/hour_records.h"
 
-// A record of `hour` ("2026-12-31 22") that ends in `last`.
-inline std::string RecordOf(std::string_view hour, int minute, char last) {
-  std::string text(hour);
-  text += ":" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) +
-          ":00 #000001 payload-of-the-record ";
-  return text + last;
-}
+namespace skein::report {
 
 // A log tree below a temporary base directory, removed with the fixture. Its standard content:
 // two days with a day change, silences of two and three hours, an hour with none of its records
