@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
+
+#include "common/decimal_number.h"
 
 namespace skein::report {
 namespace {
@@ -38,13 +41,8 @@ std::optional<DayNumber> ParseDay(std::string_view text) {
 }
 
 std::optional<int> DecimalField(std::string_view text, std::size_t digits) {
-  if (text.size() != digits || digits > 9) return std::nullopt;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  if (text.size() != digits) return std::nullopt;
+  return tools::ParseDecimal<int>(text, 0, std::numeric_limits<int>::max());
 }
 
 std::string FormatDay(DayNumber day) {
