@@ -53,7 +53,7 @@ std::optional<std::string> CaptureLoop::Poll() {
   std::optional<std::string> label;
   std::lock_guard lock(mutex_);
   std::optional<std::string> text;
-  if (channel_ != nullptr) text = ReadRecordText(*channel_);
+  if (channel_ != nullptr) text = ReadRecordText(*channel_, currentRecord_);
   if (text) {
     currentRecord_ = std::move(*text);
     logName_ = LogNameOf(currentRecord_);

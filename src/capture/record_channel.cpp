@@ -21,10 +21,12 @@ std::string_view CopyText(platform::RecordBlock& block,
 
 }  // namespace
 
-std::optional<std::string> ReadRecordText(platform::RecordBlock& block) {
+std::optional<std::string> ReadRecordText(platform::RecordBlock& block,
+                                          std::string_view confirmed) {
   std::array<char, kRecordChannelSize> first{};
   std::array<char, kRecordChannelSize> second{};
   std::string_view previous = CopyText(block, first);
+  if (previous == confirmed) return std::string(previous);
   for (int copy = 1; copy < kMaxCopies; ++copy) {
     std::array<char, kRecordChannelSize>& into = (copy % 2 == 1) ? second : first;
     const std::string_view current = CopyText(block, into);

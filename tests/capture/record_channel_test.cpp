@@ -39,6 +39,18 @@ TEST(ReadRecordText, ATornCopyIsNotTakenWhenTheNextCopyDiffers) {
   EXPECT_EQ(ReadRecordText(block), "new record, complete");
 }
 
+// The text the previous read gave needs no second copy; the change after it shows at the next read.
+TEST(ReadRecordText, AFirstCopyEqualToTheConfirmedTextIsTakenAtOnce) {
+  FakeRecordBlock block;
+  block.Publish("changed meanwhile");
+  block.queued = {std::string("steady\0", 7)};
+  EXPECT_EQ(ReadRecordText(block, "steady"), "steady");
+  EXPECT_EQ(ReadRecordText(block, "steady"), "changed meanwhile");
+  block.queued = {std::string("torn mix\0", 9)};
+  EXPECT_EQ(ReadRecordText(block, "steady"), "changed meanwhile")
+      << "a copy that differs still needs another that agrees";
+}
+
 TEST(ReadRecordText, CopiesThatNeverAgreeTakeNothing) {
   FakeRecordBlock block;
   block.queued = {"one", "two", "three", "four", "five", "six"};
