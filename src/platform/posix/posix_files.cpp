@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/posix/unique_fd.h"
+#include "platform/read_limit.h"
 #include "platform/temporary_name.h"
 
 namespace skein::platform {

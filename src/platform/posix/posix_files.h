@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,8 +14,7 @@ namespace skein::platform {
 // is synced and renamed over it, so the target is always either the old or the new content.
 class PosixFiles final : public Files {
  public:
-  // Far beyond any real settings file; a larger one is treated as one that cannot be read.
-  static constexpr std::size_t kMaxReadAll = 1024 * 1024;
+  // Only a regular file of at most kMaxReadAll bytes, opened without waiting on a FIFO.
 
   std::optional<std::string> ReadAll(std::string_view path) override;
   std::unique_ptr<PendingFile> Replace(std::string_view path) override;

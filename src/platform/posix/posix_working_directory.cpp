@@ -1,6 +1,7 @@
 #include "platform/posix/posix_working_directory.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,10 +40,11 @@ class AppendingFd final : public WritableFile {
 
 // Writers of the log, in this process or another, take a write lock on one byte far beyond any
 // real file's end. Locks on an open file description belong to this descriptor alone, so a second
-// writer is refused while the file is open here. A reader's shared lock over the whole file covers
-// that byte too and keeps the lock from being taken; it is told from a writer's by asking whether
-// a shared lock there would conflict, which only another writer's lock does. Readers never stop
-// the logging.
+// writer is refused while the file is open here. Readers never stop the logging: a reader's shared
+// lock over the whole file covers that byte too, and is told from a writer's by asking whether a
+// shared lock there would conflict, which only a writer's lock does. A writer that met readers'
+// locks there takes the whole file exclusively with the other kind of lock instead, which a later
+// writer then finds; shared locks of that kind are readers' again.
 constexpr off_t kWriterByte = std::numeric_limits<off_t>::max() - 1;
 
 struct flock WriterByte(short type) {
@@ -59,7 +61,9 @@ bool LockForWriting(int fd) {
   if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
   if (errno != EAGAIN && errno != EACCES) return false;
   struct flock probe = WriterByte(F_RDLCK);
-  return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  return ::flock(fd, LOCK_SH | LOCK_NB) == 0;
 }
 
 // Only a regular file of ours takes records: a FIFO planted as the hour's log would stall the
