@@ -60,7 +60,8 @@ std::string RefusalOf(int fd) {
 
 std::string OpenFailure(int error) {
   if (error == ELOOP) return "is a link, not a shared-memory object";
-  if (error == EISDIR) return "is not a shared-memory object";
+  // The C library reports a directory under the name as an invalid argument.
+  if (error == EISDIR || error == EINVAL) return "is not a shared-memory object";
   if (error == EACCES || error == EPERM) return "is not ours: another user holds it";
   return std::string("cannot be opened: ") + std::strerror(error);
 }
