@@ -1,7 +1,7 @@
 // The real program on a machine shared with other local users: what they can plant where the
 // program looks (the record channel's name, the log tree, the settings file) and what a stalled
-// terminal or a silent display does to it. Each test gets a /dev/shm of its own, so it neither
-// sees nor disturbs a record channel elsewhere on the machine.
+// terminal or a silent display does to it. Each test needs a /dev/shm of its own, so that it
+// neither sees nor disturbs a record channel elsewhere on the machine.
 #include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -43,12 +43,11 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 class HostileTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") != 0) {
+    ProgramTest::SetUp();
+    // What these tests plant under the channel's name must not reach any other program.
+    if (!privateSharedMemory) {
       GTEST_SKIP() << "this machine does not let the test have a /dev/shm of its own";
     }
-    ProgramTest::SetUp();
   }
 
   std::string ChannelPath() const { return "/dev/shm" + std::string(platform::kRecordChannelName); }

@@ -104,10 +104,13 @@ namespace {
 // Our ignored SIGPIPE and any blocked signal stay ours: the editor starts with the defaults.
 TEST_F(StartProgramTest, TheProgramStartsWithDefaultSignalDispositions) {
   const fs::path script = root / "bin" / "xdg-open";
-  std::ofstream(script) << "#!/bin/sh\n/bin/grep -E '^Sig(Ign|Blk)' /proc/$$/status >\""
-                        << (root / "signals.tmp").string() << "\"\n/bin/mv \""
-                        << (root / "signals.tmp").string() << "\" \""
-                        << (root / "xdg-open.args").string() << "\"\n";
+  // Read by the shell itself: a command it forked could catch it with every signal blocked.
+  const std::string scratch = (root / "signals.tmp").string();
+  std::ofstream(script)
+      << "#!/bin/sh\nwhile IFS= read -r line; do case \"$line\" in SigBlk*|SigIgn*) "
+         "printf '%s\\n' \"$line\" >>\""
+      << scratch << "\";; esac; done </proc/$$/status\n/bin/mv \"" << scratch << "\" \""
+      << (root / "xdg-open.args").string() << "\"\n";
   ::chmod(script.c_str(), 0755);
   struct sigaction ignore {};
   struct sigaction saved {};

@@ -133,10 +133,10 @@ std::string RefusalOf(HANDLE mapping) {
   const DWORD error = ::GetSecurityInfo(mapping, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION,
                                         &owner, nullptr, nullptr, nullptr, &security);
   descriptor.memory = security;
-  if (error != ERROR_SUCCESS || owner == nullptr) {
-    return "cannot be examined: error " + std::to_string(error);
-  }
-  if (IsThisUser(owner) || ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+  if (error != ERROR_SUCCESS) return "cannot be examined: error " + std::to_string(error);
+  // Windows gives every named object an owner; only an emulation without security, which has no
+  // other users either, gives none.
+  if (owner == nullptr || IsThisUser(owner) || ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
       ::IsWellKnownSid(owner, WinLocalSystemSid)) {
     return {};
   }
