@@ -136,7 +136,8 @@ std::string RefusalOf(HANDLE mapping) {
   if (error != ERROR_SUCCESS) return "cannot be examined: error " + std::to_string(error);
   // Windows gives every named object an owner; only an emulation without security, which has no
   // other users either, gives none.
-  if (owner == nullptr || IsThisUser(owner) || ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+  if (owner == nullptr || IsThisUser(owner) ||
+      ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
       ::IsWellKnownSid(owner, WinLocalSystemSid)) {
     return {};
   }
@@ -157,8 +158,8 @@ class SharedMemoryBlock::OwnedView {
   void* view_;
 };
 
-std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name,
-                                                           std::size_t size, std::string* why) {
+std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name, std::size_t size,
+                                                           std::string* why) {
   std::string ignored;
   std::string& refusal = why != nullptr ? *why : ignored;
   refusal = "cannot be opened: not a valid name or size";
