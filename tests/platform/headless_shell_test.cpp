@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/headless/output_without_waiting.h"
 
@@ -114,6 +116,19 @@ TEST_F(TerminalTest, APausedTerminalHoldsNobody) {
   const std::string shown = Shown();
   EXPECT_TRUE(shown.ends_with("\r\x1b[K2026-12-11 12:00:00 the latest")) << shown;
   EXPECT_LT(shown.size(), 2000u * 20) << "texts the terminal could not take were dropped";
+  shell.TearDown();
+}
+
+// The main thread sleeps until an event comes; a text the capture thread hands over is one.
+TEST_F(TerminalTest, AHandedOverTextEndsAnEndlessWait) {
+  HeadlessShell shell;
+  std::thread capture([&shell] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shell.SetLabelText("2026-12-11 12:00:00 handed over");
+  });
+  shell.WaitForEvent(kUntilNextEvent);
+  capture.join();
+  EXPECT_EQ(Shown(), "\r\x1b[K2026-12-11 12:00:00 handed over");
   shell.TearDown();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_shell.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -36,7 +37,19 @@ void Consume(std::string& text, std::size_t done) {
 
 HeadlessShell::HeadlessShell()
     : labelOnTerminal_(::isatty(STDOUT_FILENO) == 1),
-      errorsOnTerminal_(::isatty(STDERR_FILENO) == 1) {}
+      errorsOnTerminal_(::isatty(STDERR_FILENO) == 1) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeRead_.Reset(fds[0]);
+    wakeWrite_.Reset(fds[1]);
+  }
+}
+
+void HeadlessShell::Wake() {
+  // A full pipe already holds a wake-up.
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite_.Get(), &byte, 1);
+}
 
 void HeadlessShell::WriteOut() {
   {
@@ -62,17 +75,34 @@ void HeadlessShell::WriteOut() {
 
 ShellEvent HeadlessShell::WaitForEvent(int timeoutMs) {
   WriteOut();
-  pollfd fd{closeSignals_.ReadFd(), POLLIN, 0};
-  if (::poll(&fd, 1, timeoutMs) > 0 && closeSignals_.Take()) {
-    return ShellEvent{ShellEvent::Kind::CloseRequest};
+  std::array<pollfd, 4> fds{};
+  nfds_t count = 0;
+  fds[count++] = {closeSignals_.ReadFd(), POLLIN, 0};
+  fds[count++] = {wakeRead_.Get(), POLLIN, 0};
+  // A terminal that took only part of a line is watched until it can take more.
+  if (!statusWriting_.empty()) fds[count++] = {STDOUT_FILENO, POLLOUT, 0};
+  if (!errorWriting_.empty()) fds[count++] = {STDERR_FILENO, POLLOUT, 0};
+  if (::poll(fds.data(), count, timeoutMs) > 0) {
+    if (fds[1].revents != 0) {
+      char bytes[64];
+      while (::read(wakeRead_.Get(), bytes, sizeof bytes) > 0) {
+      }
+    }
+    if (fds[0].revents != 0 && closeSignals_.Take()) {
+      return ShellEvent{ShellEvent::Kind::CloseRequest};
+    }
   }
+  WriteOut();
   return ShellEvent{};
 }
 
 void HeadlessShell::SetLabelText(std::string_view text) {
   if (!labelOnTerminal_) return;
-  std::lock_guard lock(mutex_);
-  latestLabel_ = std::string(text);
+  {
+    std::lock_guard lock(mutex_);
+    latestLabel_ = std::string(text);
+  }
+  Wake();
 }
 
 std::string HeadlessShell::ChooseFolder(std::string_view prompt, std::string_view) {
@@ -109,8 +139,11 @@ void HeadlessShell::QueueForStandardError(std::string line) {
   // starts afresh below it.
   if (errorsOnTerminal_) line.insert(0, "\r\033[K");
   line += '\n';
-  std::lock_guard lock(mutex_);
-  if (errorWaiting_.size() < kMaxWaitingErrors) errorWaiting_ += line;
+  {
+    std::lock_guard lock(mutex_);
+    if (errorWaiting_.size() < kMaxWaitingErrors) errorWaiting_ += line;
+  }
+  Wake();
 }
 
 void HeadlessShell::ShowMessage(std::string_view title, std::string_view text) {

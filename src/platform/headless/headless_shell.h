@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/posix/close_signals.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/shell.h"
 
 namespace skein::platform {
@@ -16,7 +17,8 @@ namespace skein::platform {
 //
 // The capture thread only hands texts over; the main thread writes them between two event waits,
 // without ever waiting for the terminal. A status line the terminal cannot take yet is replaced by
-// the next one; lines for standard error wait, up to a bound, until it takes them.
+// the next one; lines for standard error wait, up to a bound, until it takes them. The event wait
+// ends when a text is handed over, and when a terminal that could not take one becomes ready.
 class HeadlessShell final : public Shell {
  public:
   // Installs the signal handlers.
@@ -42,9 +44,13 @@ class HeadlessShell final : public Shell {
  private:
   // Main thread: writes what the other side takes now.
   void WriteOut();
+  // Any thread: ends the main thread's wait, so that a text handed over is written.
+  void Wake();
   void QueueForStandardError(std::string line);
 
   CloseSignals closeSignals_;
+  UniqueFd wakeRead_;
+  UniqueFd wakeWrite_;
   const bool labelOnTerminal_;
   const bool errorsOnTerminal_;
   bool labelShown_ = false;
