@@ -1,6 +1,7 @@
 // SkeinerWard on Linux. This program never loads a toolkit: when a display can be opened and the
 // desktop program was built beside it, it becomes that program; otherwise it runs headless.
 #include "platform/headless/headless_shell.h"
+#include "platform/posix/close_signals.h"
 #include "platform/posix/posix_program.h"
 #ifdef SKEIN_DESKTOP_PROGRAM
 #include "platform/qt/display_probe.h"
@@ -8,10 +9,18 @@
 
 int main() {
   using namespace skein;
+  // From the very start a close signal is a close request, not an abrupt end: the display check
+  // may take a while.
+  platform::CloseSignals early;
 #ifdef SKEIN_DESKTOP_PROGRAM
-  if (platform::DisplayCanBeOpened()) platform::ExecSiblingProgram(SKEIN_DESKTOP_PROGRAM);
+  const platform::DisplayAnswer display = platform::ProbeDisplay(early.ReadFd());
+  if (display == platform::DisplayAnswer::CloseRequested) return 0;
+  if (display == platform::DisplayAnswer::Opened) {
+    platform::ExecSiblingProgram(SKEIN_DESKTOP_PROGRAM);
+  }
 #endif
-  // The shell comes first: from here on a close signal is a close request, not an abrupt end.
   platform::HeadlessShell shell;
+  // Nothing was opened yet: a request that came before the shell took the signals ends the run.
+  if (early.Take()) return 0;
   return platform::RunPosixProgram(shell);
 }

@@ -1,14 +1,22 @@
 // SkeinerWard on a Linux desktop: the POSIX services with the Qt front end, and headless when the
 // display went away between the check of the launching program and this one.
 #include "platform/headless/headless_shell.h"
+#include "platform/posix/close_signals.h"
 #include "platform/posix/posix_program.h"
 #include "platform/qt/display_probe.h"
 #include "platform/qt/qt_front_end.h"
 
 int main() {
   using namespace skein;
+  const platform::DisplayAnswer display = [] {
+    // Close signals count during the check; the front ends take them over afterwards.
+    platform::CloseSignals early;
+    const platform::DisplayAnswer answer = platform::ProbeDisplay(early.ReadFd());
+    return early.Take() ? platform::DisplayAnswer::CloseRequested : answer;
+  }();
+  if (display == platform::DisplayAnswer::CloseRequested) return 0;
   // Decided before any Qt object exists: without a display Qt would abort the process.
-  if (platform::DisplayCanBeOpened()) {
+  if (display == platform::DisplayAnswer::Opened) {
     // Named like the program the user started, so the window's class is "skeinerward".
     return platform::RunQtFrontEnd("skeinerward", platform::RunPosixProgram);
   }

@@ -1,5 +1,6 @@
 // SkeinerWard on Windows: the Win32 services with the window, menu and tray icon front end.
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/application.h"
@@ -24,8 +25,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   Application application(
       {shell, files, system, workingDirectory, [](std::string_view name, std::size_t size) {
-         return std::unique_ptr<platform::RecordBlock>(
-             platform::SharedMemoryBlock::Open(name, size));
+         std::string why;
+         std::unique_ptr<platform::RecordBlock> block =
+             platform::SharedMemoryBlock::Open(name, size, &why);
+         return platform::ChannelOpening(std::move(block), std::move(why));
        }});
   return application.Run();
 }

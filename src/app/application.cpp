@@ -1,11 +1,15 @@
 #include "app/application.h"
 
+#include "capture/channel_keeper.h"
 #include "capture/record_channel.h"
 
 namespace skein {
 
 Application::Application(PlatformServices services)
-    : services_(std::move(services)), settings_(services_.files, services_.system) {}
+    : services_(std::move(services)),
+      settings_(services_.files, services_.system),
+      notices_([&shell = services_.shell](std::string_view text) { shell.ShowNotice(text); }),
+      directory_(services_.workingDirectory, notices_) {}
 
 int Application::Run() {
   StartUp();
@@ -17,9 +21,13 @@ int Application::Run() {
 
 void Application::StartUp() {
   if (services_.openRecordChannel) {
-    channel_ = services_.openRecordChannel(kRecordChannelName, kRecordChannelSize);
+    channel_ = std::make_unique<ChannelKeeper>(services_.openRecordChannel, notices_);
   }
   StoredSettings stored = settings_.Load();
+  if (stored.unreadable) {
+    services_.shell.ShowNotice("Settings file " + settings_.Path() +
+                               " cannot be read; going on without its values, the file untouched");
+  }
 
   if (stored.baseDirectory.empty()) {
     std::string answer = ChooseBaseDirectory(stored.baseDirectory);
@@ -36,7 +44,7 @@ void Application::StartUp() {
   services_.shell.BuildMainWindow();
   platform::Shell& shell = services_.shell;
   capture_ =
-      std::make_unique<CaptureLoop>(channel_.get(), services_.workingDirectory, services_.system,
+      std::make_unique<CaptureLoop>(channel_.get(), directory_, services_.system,
                                     [&shell](std::string_view text) { shell.SetLabelText(text); });
   capture_->Restore(std::move(stored.baseDirectory), std::move(stored.lastRecord));
   // Without a base directory there is nowhere to log to: the program only makes its one pass.

@@ -35,7 +35,8 @@ void CaptureLoop::Stop() {
 
 void CaptureLoop::Run() {
   if (channel_ == nullptr) return;
-  setLabel_(Begin());
+  // An empty label is empty already; setting it would wipe a notice shown at start-up.
+  if (const std::string first = Begin(); !first.empty()) setLabel_(first);
   while (!stopRequested_) {
     if (std::optional<std::string> label = Poll()) setLabel_(*label);
     system_.Delay(kPollIntervalMs);

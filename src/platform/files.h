@@ -29,12 +29,15 @@ class WorkingDirectory {
  public:
   virtual ~WorkingDirectory() = default;
 
-  // Makes `name` the current directory. False when it cannot be entered.
+  // Makes `name` the current directory. False when it cannot be entered. A name with a separator
+  // is a whole path (the base directory) and may pass through links; a bare name (a level below
+  // it) that is a link or a junction is refused.
   virtual bool Enter(std::string_view name) = 0;
   // Creates the one directory `name` (its parent must exist). False when it was not created.
   virtual bool Create(std::string_view name) = 0;
   // Opens `name` for appending, creating it empty when missing. Readers may share the file; the
-  // open fails when another writer holds it. Null on failure.
+  // open fails when another writer holds it, and without waiting when `name` is a link or no
+  // regular file of ours. Null on failure.
   virtual std::unique_ptr<WritableFile> OpenForAppend(std::string_view name) = 0;
   // `path` as seen from the directory the program was started in: an absolute path as it is, a
   // relative one joined to the start directory. Nothing when the path is relative and the start

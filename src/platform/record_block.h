@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
+#include <string>
+#include <utility>
 
 namespace skein::platform {
 
@@ -14,6 +17,20 @@ class RecordBlock {
   // Copies the block's current bytes from offset 0 into `into`, never more than the block really
   // holds, and returns how many were copied. The writer may change the bytes meanwhile.
   virtual std::size_t Read(std::span<char> into) = 0;
+};
+
+// What an attempt to open the channel gave: the block, or why there is none, in a few words that
+// follow the channel's name ("is not ours: owner 1001, mode 0666").
+struct ChannelOpening {
+  ChannelOpening() = default;
+  // Any opener that only hands back a block (or null) is one.
+  template <class Block>
+  ChannelOpening(std::unique_ptr<Block> opened) : block(std::move(opened)) {}  // NOLINT
+  ChannelOpening(std::unique_ptr<RecordBlock> opened, std::string refusal)
+      : block(std::move(opened)), why(std::move(refusal)) {}
+
+  std::unique_ptr<RecordBlock> block;
+  std::string why;
 };
 
 }  // namespace skein::platform

@@ -55,6 +55,10 @@ class Shell {
   virtual std::string ChooseFolder(std::string_view prompt, std::string_view initialFolder) = 0;
   // A modal message with one OK button and no icon.
   virtual void ShowMessage(std::string_view title, std::string_view text) = 0;
+  // What was refused or went wrong, said once by the caller. Called from either thread, possibly
+  // while the capture lock is held, so it never waits for the main thread. A window shows it in
+  // its label, the only place besides the two message boxes.
+  virtual void ShowNotice(std::string_view text) { SetLabelText(text); }
   // Removes the tray icon and destroys the window.
   virtual void TearDown() = 0;
 

@@ -1,5 +1,7 @@
 #include "settings/settings_persistence.h"
 
+#include <cstdint>
+
 #include "platform/product.h"
 #include "settings/settings_store.h"
 
@@ -12,6 +14,9 @@ constexpr std::string_view kVersionKey = "Version";
 constexpr std::string_view kSettingGroup = "Setting";
 constexpr std::string_view kDirectoryKey = "Directory";
 constexpr std::string_view kLastKey = "Last";
+
+// What the size query answers for a path that names nothing.
+constexpr std::int64_t kNothingThere = -1;
 
 constexpr std::string_view kFirstRunApplicationName = "#app_name";
 constexpr std::string_view kSaveApplicationName = platform::kProductName;
@@ -41,8 +46,14 @@ SettingsFile::SettingsFile(platform::Files& files, platform::System& system)
 
 StoredSettings SettingsFile::Load() {
   SettingsStore store(files_);
-  // A file that exists is never replaced here, even an empty one.
+  // A file that exists is never replaced here, even an empty one or one that cannot be read:
+  // writing the first-run file over it would lose the base directory and the last record.
   if (!store.OpenExisting(path_)) {
+    if (files_.QueryFileSize(path_) != kNothingThere) {
+      StoredSettings none;
+      none.unreadable = true;
+      return none;
+    }
     CreateDefaultSettings();
     if (!store.OpenExisting(path_)) return {};
   }

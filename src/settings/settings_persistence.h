@@ -12,6 +12,8 @@ namespace skein {
 struct StoredSettings {
   std::string baseDirectory;
   std::string lastRecord;
+  // A file is there but could not be read: the values are empty and the file is left as it is.
+  bool unreadable = false;
 };
 
 inline constexpr std::string_view kSettingsFileName = "Skeinward.prefs";
@@ -38,7 +40,8 @@ class SettingsFile {
   const std::string& Path() const { return path_; }
 
   // Reads the base directory and the last record, first writing the first-run file when there is
-  // none that can be read. Values that cannot be read come back empty; nothing is reported.
+  // none. A file that exists is never replaced here: when it cannot be read (no permission, an I/O
+  // error, no regular file, far too large) the values come back empty and marked unreadable.
   StoredSettings Load();
   // Writes the whole file anew. False when it could not be written, in which case the previous
   // file is left as it was; the caller shows kSaveErrorTitle/kSaveErrorText.

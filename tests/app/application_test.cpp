@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -41,8 +42,8 @@ class ApplicationTest : public ::testing::Test {
   void SetUp() override { directory.AddDirectory("/logs"); }
 
   Application& App(bool withChannel = true) {
-    PlatformServices::ChannelOpener opener;
-    if (withChannel) {
+    PlatformServices::ChannelOpener opener = channelOpener;
+    if (withChannel && !opener) {
       opener = [this](std::string_view name, std::size_t size) {
         openedName = name;
         openedSize = size;
@@ -91,6 +92,7 @@ class ApplicationTest : public ::testing::Test {
   testing::FakeRecordBlock block;
   std::string openedName;
   std::size_t openedSize = 0;
+  PlatformServices::ChannelOpener channelOpener;  // in place of the one that opens `block`
   std::unique_ptr<Application> app;
 };
 
@@ -385,6 +387,54 @@ TEST_F(ApplicationTest, ASaveThatFailsShowsTheErrorAndTheProgramStillEnds) {
   EXPECT_EQ(
       shell.Count("ShowMessage Error: Can't create ini file. Your program setting's are stored"),
       1);
+}
+
+}  // namespace
+}  // namespace skein
+
+namespace skein {
+namespace {
+
+// Another user holds the channel's name: the program says so once, keeps running, tries again and
+// captures as soon as the name is sound.
+TEST_F(ApplicationTest, ARefusedChannelIsSaidOnceAndCaptureBeginsWhenItIsSound) {
+  HaveSettings("/logs/");
+  std::atomic<int> attempts{0};
+  std::atomic<bool> sound{false};
+  channelOpener = [&](std::string_view, std::size_t) {
+    ++attempts;
+    if (!sound) return platform::ChannelOpening(nullptr, "is not ours: owner 1001, mode 0666");
+    return platform::ChannelOpening(std::make_unique<SharedBlock>(block), "");
+  };
+  const std::string record = MakeRecord("2026-12-11", "12", '1');
+  block.Publish(record);
+  Application& application = App();
+  application.StartUp();
+  while (attempts < 3) std::this_thread::yield();
+  EXPECT_TRUE(application.RunPass());
+  EXPECT_EQ(shell.Notices(),
+            std::vector<std::string>{"Record channel KVOR_300871_140263_GATE1 is not ours: owner "
+                                     "1001, mode 0666; trying again every second"});
+  EXPECT_EQ(application.Capture()->State().lastRecord, "");
+
+  sound = true;
+  WaitUntilLogged(application, record);
+  EXPECT_EQ(shell.Notices().back(), "Record channel KVOR_300871_140263_GATE1 is open; capturing");
+  shell.Push(Kind::CloseRequest);
+  EXPECT_TRUE(RunToEnd(application));
+  EXPECT_EQ(Log("/logs/2026/12/11/12.log"), record + "\r\n");
+}
+
+TEST_F(ApplicationTest, AnUnreadableSettingsFileIsSaidAndNeverReplaced) {
+  HaveSettings("/logs/", "kept");
+  files.unreadable.insert(std::string(kSettingsPath));
+  const std::string before = files.files[std::string(kSettingsPath)];
+  Application& application = App();
+  EXPECT_EQ(application.Run(), 0) << "no folder without a terminal: the run ends";
+  EXPECT_EQ(shell.Notices(),
+            std::vector<std::string>{"Settings file /opt/skein/Skeinward.prefs cannot be read; "
+                                     "going on without its values, the file untouched"});
+  EXPECT_EQ(files.files[std::string(kSettingsPath)], before);
 }
 
 }  // namespace

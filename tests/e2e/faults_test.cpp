@@ -269,7 +269,8 @@ TEST_F(FaultTest, AnUnwritableProgramDirectoryShowsTheErrorAndLoggingGoesOn) {
   fs::permissions(logs, fs::perms::all);
   WriteBytes(SettingsFile(), SavedSettings(LogsDir(), ""));
   const std::string before = ReadBytes(SettingsFile());
-  ::chmod(("/dev/shm" + std::string(platform::kRecordChannelName)).c_str(), 0666);
+  // Readable by all, writable by nobody else: the channel of a writer running as root.
+  ::chmod(("/dev/shm" + std::string(platform::kRecordChannelName)).c_str(), 0644);
   const std::string record = MakeRecord("2026-12-11", "12", '1');
   block->Publish(record);
 

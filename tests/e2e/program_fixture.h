@@ -2,7 +2,9 @@
 
 // A temporary program directory with its own copy of the real program, the real record channel
 // cleared before and after, and ways to feed it and stop it.
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,11 @@ inline std::string Lines(const std::vector<std::string>& lines) {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A /dev/shm of the test's own, where the machine allows it: the record channel's name is one
+    // for the whole machine, and other runs of these tests may be using it right now.
+    privateSharedMemory = ::unshare(CLONE_NEWNS) == 0 &&
+                          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                          ::mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") == 0;
     ::shm_unlink(std::string(platform::kRecordChannelName).c_str());
     char pattern[] = "/tmp/skein-e2e-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -88,6 +95,7 @@ class ProgramTest : public ::testing::Test {
     ASSERT_EQ(feed.Wait(), 0) << ReadBytes(root / "stderr.txt");
   }
 
+  bool privateSharedMemory = false;
   fs::path root;
   fs::path logs;
   std::unique_ptr<platform::SharedMemoryBlock> block;

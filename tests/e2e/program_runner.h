@@ -10,10 +10,12 @@
 
 namespace skein::testing {
 
-// A program started for a test, with standard input from /dev/null and its output in files.
+// A program started for a test, with standard input from /dev/null and its output in files, or
+// its standard output on `standardOutput` when that is given.
 class ChildProcess {
  public:
-  ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& outputDir);
+  ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& outputDir,
+               int standardOutput = -1);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -31,6 +33,10 @@ class ChildProcess {
 // Reads a whole file as bytes; empty when it is missing.
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Waits until the file at `path` holds `text`; false after `limit`.
+bool WaitForText(const std::filesystem::path& path, const std::string& text,
+                 std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // Waits until `path` exists; false after `limit`.
 bool WaitForFile(const std::filesystem::path& path,

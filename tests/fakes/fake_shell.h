@@ -43,6 +43,10 @@ class FakeShell final : public platform::Shell {
   void ShowMessage(std::string_view title, std::string_view text) override {
     Record("ShowMessage " + std::string(title) + ": " + std::string(text));
   }
+  void ShowNotice(std::string_view text) override {
+    std::lock_guard lock(mutex_);
+    notices.emplace_back(text);
+  }
   void TearDown() override { Record("TearDown"); }
   void SetSessionEndHandler(std::function<void()> handler) override {
     sessionEnd = std::move(handler);
@@ -55,6 +59,10 @@ class FakeShell final : public platform::Shell {
   std::vector<std::string> Labels() {
     std::lock_guard lock(mutex_);
     return labels;
+  }
+  std::vector<std::string> Notices() {
+    std::lock_guard lock(mutex_);
+    return notices;
   }
   int Count(std::string_view call) const {
     int n = 0;
@@ -73,6 +81,7 @@ class FakeShell final : public platform::Shell {
 
   std::mutex mutex_;
   std::vector<std::string> labels;
+  std::vector<std::string> notices;
 };
 
 }  // namespace skein::testing

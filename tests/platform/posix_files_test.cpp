@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/read_limit.h"
+
 namespace skein::platform {
 namespace {
 
@@ -198,6 +200,52 @@ TEST_F(PosixFilesTest, QueryFileSizeTellsFilesFromDirectoriesAndNothing) {
       {PathOf("five") + "\0x"s, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(files_.QueryFileSize(c.path), c.size) << c.path;
+}
+
+}  // namespace
+}  // namespace skein::platform
+
+namespace skein::platform {
+namespace {
+
+// What a careless or hostile environment may leave as the settings file: each is no file to read,
+// and none of them stalls or exhausts the reader.
+TEST_F(PosixFilesTest, ReadAllTakesOnlyARegularFileOfSensibleSize) {
+  ASSERT_EQ(::mkfifo(PathOf("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero");
+  {
+    std::ofstream(dir_ / "sparse") << "";
+    fs::resize_file(dir_ / "sparse", std::uintmax_t{16} << 30);
+  }
+  Put("just-too-large", std::string(kMaxReadAll + 1, 'k'));
+  Put("largest", std::string(kMaxReadAll, 'k'));
+  for (const char* name : {"fifo", "zero", "sparse", "just-too-large"}) {
+    EXPECT_FALSE(files_.ReadAll(PathOf(name)).has_value()) << name;
+  }
+  const auto largest = files_.ReadAll(PathOf("largest"));
+  ASSERT_TRUE(largest.has_value());
+  EXPECT_EQ(largest->size(), kMaxReadAll);
+}
+
+TEST_F(PosixFilesTest, AReplacementKeepsTheOldFilesModeAndLink) {
+  Put("private", "old");
+  ASSERT_EQ(::chmod(PathOf("private").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "kept");
+  Put("kept/real", "old");
+  ASSERT_EQ(::chmod(PathOf("kept/real").c_str(), 0640), 0);
+  fs::create_symlink(dir_ / "kept" / "real", dir_ / "link");
+  for (const char* name : {"private", "link"}) {
+    auto pending = files_.Replace(PathOf(name));
+    ASSERT_NE(pending, nullptr) << name;
+    ASSERT_TRUE(pending->Commit("new")) << name;
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(PathOf("private").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link"));
+  EXPECT_EQ(Get("kept/real"), "new");
+  ASSERT_EQ(::stat(PathOf("kept/real").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 }  // namespace

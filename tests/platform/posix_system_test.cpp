@@ -1,11 +1,13 @@
 #include "platform/posix/posix_system.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +94,42 @@ INSTANTIATE_TEST_SUITE_P(Openers, TextViewerFallbackTest,
                                            OpenerCase{"NoMethodAvailable", 3},
                                            OpenerCase{"ActionFailed", 4}),
                          [](const auto& opener) { return std::string(opener.param.name); });
+
+}  // namespace
+}  // namespace skein::platform
+
+namespace skein::platform {
+namespace {
+
+// Our ignored SIGPIPE and any blocked signal stay ours: the editor starts with the defaults.
+TEST_F(StartProgramTest, TheProgramStartsWithDefaultSignalDispositions) {
+  const fs::path script = root / "bin" / "xdg-open";
+  // Read by the shell itself: a command it forked could catch it with every signal blocked.
+  const std::string scratch = (root / "signals.tmp").string();
+  std::ofstream(script)
+      << "#!/bin/sh\nwhile IFS= read -r line; do case \"$line\" in SigBlk*|SigIgn*) "
+         "printf '%s\\n' \"$line\" >>\""
+      << scratch << "\";; esac; done </proc/$$/status\n/bin/mv \"" << scratch << "\" \""
+      << (root / "xdg-open.args").string() << "\"\n";
+  ::chmod(script.c_str(), 0755);
+  struct sigaction ignore {};
+  struct sigaction saved {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &saved);
+  sigset_t usr1;
+  sigset_t savedMask;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  ::pthread_sigmask(SIG_BLOCK, &usr1, &savedMask);
+  system.StartProgram(kTextViewerProgram, "/tmp/x.log");
+  ::pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+  ::sigaction(SIGPIPE, &saved, nullptr);
+  const std::string status = ArgumentsOf("xdg-open");
+  ASSERT_EQ(status.rfind("SigBlk:\t0000000000000000\nSigIgn:\t", 0), 0u) << status;
+  const unsigned long long ignored =
+      std::stoull(status.substr(status.rfind('\t') + 1), nullptr, 16);
+  EXPECT_EQ((ignored >> (SIGPIPE - 1)) & 1u, 0u) << status;
+}
 
 }  // namespace
 }  // namespace skein::platform

@@ -1,5 +1,7 @@
 #include "platform/posix/posix_working_directory.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +90,102 @@ TEST_F(PosixWorkingDirectoryTest, ADirectoryIsNoLogFile) {
   fs::create_directory(root / "12.log");
   ASSERT_TRUE(directory.Enter(root.string()));
   EXPECT_EQ(directory.OpenForAppend("12.log"), nullptr);
+}
+
+}  // namespace
+}  // namespace skein::platform
+
+namespace skein::platform {
+namespace {
+
+// Things another user of a shared tree can plant below the base directory. None of them is
+// followed or written to, none stalls the open, and what they point at stays as it was.
+TEST_F(PosixWorkingDirectoryTest, PlantedLinksFifosAndOthersFilesAreRefused) {
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& day, const fs::path& victim);
+  };
+  const Case cases[] = {
+      {"a link as the hour's log",
+       [](const fs::path& day, const fs::path& victim) {
+         fs::create_symlink(victim, day / "12.log");
+       }},
+      {"a dangling link as the hour's log",
+       [](const fs::path& day, const fs::path& victim) {
+         fs::create_symlink(victim.string() + ".new", day / "12.log");
+       }},
+      {"a FIFO as the hour's log",
+       [](const fs::path& day, const fs::path&) {
+         ASSERT_EQ(::mkfifo((day / "12.log").c_str(), 0666), 0);
+       }},
+      {"another user's file as the hour's log",
+       [](const fs::path& day, const fs::path&) {
+         std::ofstream(day / "12.log") << "theirs\r\n";
+         ASSERT_EQ(::chown((day / "12.log").c_str(), 65534, 65534), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root);
+    fs::create_directories(root / "day");
+    std::ofstream(root / "victim") << "precious\n";
+    c.plant(root / "day", root / "victim");
+    PosixWorkingDirectory fresh;
+    ASSERT_TRUE(fresh.Enter(root.string()));
+    ASSERT_TRUE(fresh.Enter("day"));
+    EXPECT_EQ(fresh.OpenForAppend("12.log"), nullptr) << c.name;
+    EXPECT_EQ(Read(root / "victim"), "precious\n") << c.name;
+    EXPECT_FALSE(fs::exists(root / "victim.new")) << c.name;
+  }
+}
+
+TEST_F(PosixWorkingDirectoryTest, ALinkIsNeverALevelButMayBeTheBaseDirectory) {
+  fs::create_directories(root / "elsewhere");
+  fs::create_directories(root / "real");
+  fs::create_directory_symlink(root / "elsewhere", root / "real" / "2026");
+  fs::create_directory_symlink(root / "real", root / "base");
+  ASSERT_TRUE(directory.Enter((root / "base").string() + "/")) << "the user's own choice";
+  EXPECT_FALSE(directory.Enter("2026"));
+  EXPECT_FALSE(directory.Create("2026")) << "the link stays where it is";
+  EXPECT_FALSE(directory.Enter("2026"));
+  EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+}
+
+// Readers lock the log in every usual way; only another writer of the log keeps it from us.
+TEST_F(PosixWorkingDirectoryTest, NoReadersLockRefusesTheLog) {
+  struct Case {
+    const char* name;
+    bool (*lock)(int fd);
+  };
+  const Case cases[] = {
+      {"a shared lock of the process",
+       [](int fd) {
+         struct flock lock {};
+         lock.l_type = F_RDLCK;
+         return ::fcntl(fd, F_SETLK, &lock) == 0;
+       }},
+      {"a shared lock of the open file",
+       [](int fd) {
+         struct flock lock {};
+         lock.l_type = F_RDLCK;
+         return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+       }},
+      {"a shared flock", [](int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) == 0; }},
+  };
+  ASSERT_TRUE(directory.Enter(root.string()));
+  for (const Case& c : cases) {
+    std::ofstream(root / "12.log") << "";
+    const int reader = ::open((root / "12.log").c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(c.lock(reader)) << c.name;
+    auto file = directory.OpenForAppend("12.log");
+    ASSERT_NE(file, nullptr) << c.name;
+    EXPECT_TRUE(file->Write("line\r\n")) << c.name;
+    PosixWorkingDirectory other;
+    ASSERT_TRUE(other.Enter(root.string()));
+    EXPECT_EQ(other.OpenForAppend("12.log"), nullptr) << c.name << ": still one writer at a time";
+    file.reset();
+    ::close(reader);
+  }
 }
 
 }  // namespace

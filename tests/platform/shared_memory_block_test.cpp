@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -259,6 +261,89 @@ TEST_F(SharedMemoryBlockTest, RefusesANameHeldByAnotherKindOfFile) {
   ASSERT_EQ(::symlink(("/dev/shm" + target).c_str(), PathOf(link).c_str()), 0);
   EXPECT_EQ(SharedMemoryBlock::Open(link), nullptr);
   EXPECT_EQ(ContentOf(target), "untouched");
+}
+
+}  // namespace
+}  // namespace skein::platform
+
+namespace skein::platform {
+namespace {
+
+// The name is made first by someone else: only an object of ours or of the system's, writable by
+// nobody else, is taken; every other one is refused with a reason to say.
+TEST_F(SharedMemoryBlockTest, AnObjectMadeFirstIsTakenOnlyWhenItIsOurs) {
+  struct Case {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+    const char* refusal;  // empty when taken
+  };
+  const uid_t me = ::geteuid();
+  const uid_t other = me == 65534 ? 65533 : 65534;
+  const Case cases[] = {
+      {"ours", me, 0600, ""},
+      {"ours, readable by all", me, 0644, ""},
+      {"the system's", 0, 0644, ""},
+      {"ours but writable by others", me, 0666, "is not ours: owner"},
+      {"ours but writable by the group", me, 0620, "is not ours: owner"},
+      {"another user's, open to all", other, 0666, "is not ours: owner"},
+      {"another user's, private", other, 0644, "is not ours: owner"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = UniqueName();
+    CreateObject(name, "squatted");
+    ASSERT_EQ(::chown(PathOf(name).c_str(), c.owner, c.owner), 0) << c.name;
+    ASSERT_EQ(::chmod(PathOf(name).c_str(), c.mode), 0) << c.name;
+    std::string why = "unchanged";
+    const auto block = SharedMemoryBlock::Open(name, 256, &why);
+    if (*c.refusal == '\0') {
+      EXPECT_NE(block, nullptr) << c.name;
+      EXPECT_EQ(why, "") << c.name;
+    } else {
+      EXPECT_EQ(block, nullptr) << c.name;
+      EXPECT_EQ(why.rfind(c.refusal, 0), 0u) << c.name << ": " << why;
+    }
+  }
+}
+
+TEST_F(SharedMemoryBlockTest, ThingsThatAreNoObjectAreRefusedWithAReason) {
+  const std::string directory = UniqueName();
+  ASSERT_EQ(::mkdir(PathOf(directory).c_str(), 0700), 0);
+  const std::string fifo = UniqueName();
+  ASSERT_EQ(::mkfifo(PathOf(fifo).c_str(), 0600), 0);
+  const std::string link = UniqueName();
+  ASSERT_EQ(::symlink("/dev/null", PathOf(link).c_str()), 0);
+  for (const auto& [name, why] : {std::pair{directory, "is not a shared-memory object"},
+                                  std::pair{fifo, "is not a shared-memory object"},
+                                  std::pair{link, "is a link, not a shared-memory object"}}) {
+    std::string said;
+    EXPECT_EQ(SharedMemoryBlock::Open(name, 256, &said), nullptr) << name;
+    EXPECT_EQ(said, why) << name;
+  }
+}
+
+// A writer running as root may leave its object readable only: a reader still reads it.
+TEST_F(SharedMemoryBlockTest, ARootObjectReadableOnlyIsReadByAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the system's writer";
+  const std::string name = UniqueName();
+  CreateObject(name, "2026-12-11 12:00:00 from the service");
+  ASSERT_EQ(::chmod(PathOf(name).c_str(), 0644), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    std::string why;
+    auto block = SharedMemoryBlock::Open(name, 256, &why);
+    if (!block) ::_exit(3);
+    std::string into(64, '\0');
+    into.resize(block->Read(into));
+    ::_exit(into.starts_with("2026-12-11 12:00:00 from the service") && !block->Publish("x") ? 0
+                                                                                             : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -186,14 +186,18 @@ TEST_F(SettingsFileTest, ExistingEmptyFileIsNotRewrittenAtStartUp) {
   EXPECT_EQ(files_.replacesStarted, 0);
 }
 
-TEST_F(SettingsFileTest, UnreadableFileIsMadeAnewButStaysUnread) {
-  OnDisk() = "[Setting]\r\nDirectory = /d/\r\n";
+// A file that is there but cannot be read keeps its values for a later run: it is reported and
+// left as it is, never replaced by the first-run file.
+TEST_F(SettingsFileTest, AnUnreadableFileIsReportedAndLeftAsItIs) {
+  const std::string saved = "[Setting]\r\nDirectory = /d/\r\nLast = 2024-01-01 00\r\n";
+  OnDisk() = saved;
   files_.unreadable.insert(std::string(kPath));
   const StoredSettings loaded = SettingsFile(files_, system_).Load();
+  EXPECT_TRUE(loaded.unreadable);
   EXPECT_EQ(loaded.baseDirectory, "");
   EXPECT_EQ(loaded.lastRecord, "");
-  EXPECT_EQ(OnDisk(), kFirstRunFile);
-  EXPECT_EQ(files_.reads, 2);
+  EXPECT_EQ(OnDisk(), saved);
+  EXPECT_EQ(files_.replacesStarted, 0);
 }
 
 TEST_F(SettingsFileTest, UnwritableDirectoryLoadsEmptyValuesSilently) {

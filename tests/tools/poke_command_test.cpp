@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"EndSession", {"end-session"}, Verb::EndSession, "", 0},
         GoodCase{"Dismiss", {"dismiss", "Warning"}, Verb::Dismiss, "Warning", 0},
         GoodCase{"DismissText", {"dismiss-text", "SkeinWard"}, Verb::DismissText, "SkeinWard", 0},
-        GoodCase{"MessageText", {"message-text", "Error"}, Verb::MessageText, "Error", 0}),
+        GoodCase{"MessageText", {"message-text", "Error"}, Verb::MessageText, "Error", 0},
+        GoodCase{"HoldName", {"hold-name", "3000"}, Verb::HoldName, "", 3000}),
     [](const auto& row) { return std::string(row.param.label); });
 
 struct BadCase {

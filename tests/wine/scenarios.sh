@@ -272,6 +272,64 @@ end_of_session_during_a_fast_feed() {
   expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$last"
 }
 
+# Waits until the file $1 holds a line $2, as a helper started in the background writes it.
+# (Not through a pipe: its end would hold the line back until the helper ends.)
+wait_line() {
+  for _ in $(seq 200); do tr -d '\r' <"$1" 2>/dev/null | grep -qx "$2" && return 0; sleep 0.05; done
+  return 1
+}
+
+# Another kind of object holds the channel's name: the label says so, the program keeps running,
+# and takes the channel once the name is free.
+channel_name_held() {
+  setup
+  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  # Long enough for the program to start while the name is held, however slow Wine is to start.
+  "$wine" "$poke_exe" hold-name 10000 >"$dir/holder.txt" 2>/dev/null &
+  local holder=$!
+  wait_line "$dir/holder.txt" held || fail "the name was not held"
+  start; wait_window
+  local label=""
+  for _ in $(seq 60); do
+    label=$(poke label)
+    [[ $label == "Record channel KVOR_300871_140263_GATE1 "* ]] && break
+    sleep 0.1
+  done
+  [[ $label == "Record channel KVOR_300871_140263_GATE1 is held by another kind of object; trying again every second" ]] ||
+    fail "label: $label"
+  wait "$holder"
+  for _ in $(seq 60); do
+    [[ $(poke label) == "Record channel KVOR_300871_140263_GATE1 is open; capturing" ]] && break
+    sleep 0.1
+  done
+  [[ $(poke label) == "Record channel KVOR_300871_140263_GATE1 is open; capturing" ]] ||
+    fail "not taken once free: $(poke label)"
+  feed "$a"
+  poke close >/dev/null
+  finish 0
+  expect_file "$dir/logs/$day/12.log" lines "$a"
+}
+
+# "Open logfile" starts the system's notepad, never a notepad.exe that someone put in the day
+# directory, which is the process's current directory. The planted one is a copy of the program:
+# started, it would write its first-run settings beside itself.
+notepad_from_the_system() {
+  setup
+  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  start; wait_window
+  feed "$a"
+  poke menu 7 >/dev/null; sleep 0.3
+  cp "$program_exe" "$dir/logs/$day/notepad.exe"
+  poke menu 5 >/dev/null
+  sleep 3
+  [[ -e "$dir/logs/$day/Skeinward.prefs" ]] && fail "the planted notepad.exe was started"
+  poke exists "12.log - Notepad" >/dev/null || fail "the system's notepad did not open the log"
+  poke close >/dev/null
+  finish 0
+  # The editor started for the log is not waited for; it goes with the prefix.
+  wineserver -k 2>/dev/null || true
+}
+
 run "worked sequence through the real channel, ended by WM_CLOSE" worked_sequence
 run "Write to disk, then Quit" write_to_disk_and_quit
 run "minimise hides, tray left press restores, right press does nothing" minimise_and_tray
@@ -284,6 +342,8 @@ run "an unreachable base directory that becomes reachable" unreachable_base_dire
 run "the tray icon comes back after TaskbarCreated" tray_icon_after_taskbar_created
 run "the end of the session in the middle of a fast feed" end_of_session_during_a_fast_feed
 run "a relative base directory, a day change within the hour, Open logfile" relative_base_and_open_logfile
+run "the channel's name held by another object: said in the label, taken when free" channel_name_held
+run "Open logfile starts the system's notepad, not one in the day directory" notepad_from_the_system
 
 echo "wine scenarios: $passed passed, $failed failed"
 ((failed == 0))

@@ -69,9 +69,12 @@ int RunFeed(const FeedOptions& options, std::istream& input, std::ostream& outpu
       return 1;
     }
   }
-  const auto block = platform::SharedMemoryBlock::Open(options.block, platform::kRecordBlockSize);
+  std::string why;
+  const auto block =
+      platform::SharedMemoryBlock::Open(options.block, platform::kRecordBlockSize, &why);
   if (!block) {
-    errors << "skein-feed: cannot open the shared-memory block \"" << options.block << "\"\n";
+    errors << "skein-feed: cannot open the shared-memory block \"" << options.block << "\": " << why
+           << "\n";
     return 1;
   }
   Publisher publisher(*block, options, output, errors);

@@ -7,6 +7,7 @@
 
 #include "platform/shell.h"
 #include "platform/win32/main_window.h"
+#include "platform/win32/named_mapping_block.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_messages.h"
 #include "platform/win32/windows_api.h"
@@ -48,6 +49,17 @@ void Write(DWORD stream, std::string_view text) {
 int Fail(std::string_view why) {
   Write(STD_ERROR_HANDLE, std::string("skein-poke: ") + std::string(why) + "\n");
   return kNotFound;
+}
+
+// Another kind of object under the record channel's name, as a careless or hostile program in
+// the same session could make it.
+int HoldName(DWORD ms) {
+  const std::string name(skein::platform::kRecordChannelName);
+  skein::platform::UniqueHandle event(::CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
+  if (!event.Valid()) return Fail("the name cannot be held");
+  Write(STD_OUTPUT_HANDLE, "held\n");
+  ::Sleep(ms);
+  return kDone;
 }
 
 std::string TextOf(HWND window) {
@@ -287,6 +299,8 @@ int Run(const PokeCommand& command) {
       return TrayIconGone();
     case Verb::HoldFile:
       return HoldFile(command.text, command.number);
+    case Verb::HoldName:
+      return HoldName(static_cast<DWORD>(command.number));
   }
   return kBadArguments;
 }

@@ -30,6 +30,7 @@ enum class Verb {
   TrayIconShown,
   TrayIconGone,
   HoldFile,
+  HoldName,
 };
 
 struct PokeCommand {
@@ -75,6 +76,7 @@ inline constexpr std::array kVerbs = {
     VerbSpelling{"tray-icon-shown", Verb::TrayIconShown, Arguments::None, 0},
     VerbSpelling{"tray-icon-gone", Verb::TrayIconGone, Arguments::None, 0},
     VerbSpelling{"hold-file", Verb::HoldFile, Arguments::TextAndOptionalWait, kMaxWaitMs},
+    VerbSpelling{"hold-name", Verb::HoldName, Arguments::Number, kMaxWaitMs},
 };
 
 // A plain decimal number from 0 to `max`.
@@ -142,6 +144,7 @@ inline constexpr std::string_view kPokeUsage =
     "  tray-icon-shown         whether the window's icon is in the notification area\n"
     "  tray-icon-gone          take the icon away, as a notification area that ended does\n"
     "  hold-file PATH [MS]     hold PATH open for writing, sharing only reading (10000 ms)\n"
+    "  hold-name MS            hold the record channel's name with an event for MS ms\n"
     "exit code: 0 done, 1 not found or timed out, 2 bad arguments\n";
 
 }  // namespace skein::poke

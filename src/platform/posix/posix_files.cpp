@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <utility>
 
 #include "platform/posix/unique_fd.h"
+#include "platform/read_limit.h"
 #include "platform/temporary_name.h"
 
 namespace skein::platform {
@@ -102,14 +104,16 @@ class PosixPendingFile final : public PendingFile {
 std::optional<std::string> PosixFiles::ReadAll(std::string_view path) {
   const std::optional<std::string> name = SystemPath(path);
   if (!name) return std::nullopt;
-  UniqueFd fd(::open(name->c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking, so a FIFO under the name cannot stall the start-up; only a regular file is
+  // read, never a device such as /dev/zero.
+  UniqueFd fd(::open(name->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.Valid()) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (info.st_size > static_cast<off_t>(kMaxReadAll)) return std::nullopt;
 
   std::string content;
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    content.reserve(static_cast<std::size_t>(info.st_size));
-  }
+  content.reserve(static_cast<std::size_t>(info.st_size));
   // The size is only a hint: the file may grow or shrink while it is read.
   char buffer[64 * 1024];
   for (;;) {
@@ -117,20 +121,35 @@ std::optional<std::string> PosixFiles::ReadAll(std::string_view path) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;
+    if (content.size() + static_cast<std::size_t>(got) > kMaxReadAll) return std::nullopt;
     content.append(buffer, static_cast<std::size_t>(got));
   }
   return content;
 }
 
 std::unique_ptr<PendingFile> PosixFiles::Replace(std::string_view path) {
-  const std::optional<std::string> target = SystemPath(path);
+  std::optional<std::string> target = SystemPath(path);
   if (!target) return nullptr;
+  // A link in the target's place is the user's choice: its file is replaced and the link stays.
+  char resolved[PATH_MAX];
+  struct stat link {};
+  if (::lstat(target->c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+      ::realpath(target->c_str(), resolved) != nullptr) {
+    target = resolved;
+  }
+  // The new file keeps the old one's permission bits, so a file kept private stays private; a
+  // new file gets 0644 before the umask, as any new file of the program.
+  struct stat old {};
+  const bool hadFile = ::stat(target->c_str(), &old) == 0 && S_ISREG(old.st_mode);
   // A few tries against names that happen to exist already.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = *target + "." + UniqueSuffix();
-    // 0644 before the umask, as any new file of the program.
     UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.Valid()) {
+      if (hadFile && ::fchmod(fd.Get(), old.st_mode & 07777) != 0) {
+        ::unlink(temporary.c_str());
+        return nullptr;
+      }
       return std::make_unique<PosixPendingFile>(std::move(fd), *target, std::move(temporary));
     }
     if (errno != EEXIST) return nullptr;

@@ -14,6 +14,8 @@ namespace skein::platform {
 // is synced and renamed over it, so the target is always either the old or the new content.
 class PosixFiles final : public Files {
  public:
+  // Only a regular file of at most kMaxReadAll bytes, opened without waiting on a FIFO.
+
   std::optional<std::string> ReadAll(std::string_view path) override;
   std::unique_ptr<PendingFile> Replace(std::string_view path) override;
   std::int64_t QueryFileSize(std::string_view path) override;

@@ -18,8 +18,10 @@ int RunPosixProgram(Shell& shell) {
   PosixWorkingDirectory workingDirectory;
   Application application(
       {shell, files, system, workingDirectory, [](std::string_view name, std::size_t size) {
-         return std::unique_ptr<RecordBlock>(
-             SharedMemoryBlock::Open("/" + std::string(name), size));
+         std::string why;
+         std::unique_ptr<RecordBlock> block =
+             SharedMemoryBlock::Open("/" + std::string(name), size, &why);
+         return ChannelOpening(std::move(block), std::move(why));
        }});
   return application.Run();
 }

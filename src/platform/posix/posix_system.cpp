@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -31,11 +32,40 @@ bool IsNothingToOpenWith(int exitStatus) {
 
 // Starts `program`, searched on the PATH, with `argument` as its one argument: no shell in between,
 // so spaces and quotes in a path stay part of it.
+// The child starts with every signal at its default and none blocked: an editor that inherited our
+// ignored SIGPIPE would not end when its output goes away.
+class DefaultSignals {
+ public:
+  DefaultSignals() {
+    ready_ = ::posix_spawnattr_init(&attributes_) == 0;
+    if (!ready_) return;
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attributes_, &all);
+    ::posix_spawnattr_setsigmask(&attributes_, &none);
+    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~DefaultSignals() {
+    if (ready_) ::posix_spawnattr_destroy(&attributes_);
+  }
+  DefaultSignals(const DefaultSignals&) = delete;
+  DefaultSignals& operator=(const DefaultSignals&) = delete;
+
+  const posix_spawnattr_t* Get() const { return ready_ ? &attributes_ : nullptr; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+  bool ready_ = false;
+};
+
 bool Spawn(std::string& program, std::string& argument, pid_t& pid) {
   std::vector<char*> argv{program.data()};
   if (!argument.empty()) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  return ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+  const DefaultSignals signals;
+  return ::posix_spawnp(&pid, program.c_str(), nullptr, signals.Get(), argv.data(), environ) == 0;
 }
 
 int WaitFor(pid_t pid) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -37,12 +38,32 @@ class Descriptor {
 // O_NONBLOCK keeps a FIFO planted under the name from stalling the open; the type check below
 // turns it away afterwards. shm_open adds O_NOFOLLOW, so a planted symbolic link fails too.
 constexpr int kOpenFlags = O_RDWR | O_NONBLOCK;
+constexpr int kReadOnlyFlags = O_RDONLY | O_NONBLOCK;
 // The writer has to run as the same user, as with the per-logon object namespace elsewhere.
 constexpr mode_t kCreateMode = S_IRUSR | S_IWUSR;
 
-bool IsSharedMemoryObject(int fd) {
+// Why an existing object is not taken, or empty when it is sound. Another local user can make the
+// name first in the shared /dev/shm: their object would let them read our writer's records or
+// feed their own into our log. Root's is the system's, as a writer running as a service leaves it.
+std::string RefusalOf(int fd) {
   struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (::fstat(fd, &info) != 0) return std::string("cannot be examined: ") + std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return "is not a shared-memory object";
+  const bool ownerSound = info.st_uid == ::geteuid() || info.st_uid == 0;
+  if (ownerSound && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};
+  char detail[64];
+  std::snprintf(detail, sizeof detail, "is not ours: owner %lu, mode %04o",
+                static_cast<unsigned long>(info.st_uid),
+                static_cast<unsigned>(info.st_mode & 07777));
+  return detail;
+}
+
+std::string OpenFailure(int error) {
+  if (error == ELOOP) return "is a link, not a shared-memory object";
+  // The C library reports a directory under the name as an invalid argument.
+  if (error == EISDIR || error == EINVAL) return "is not a shared-memory object";
+  if (error == EACCES || error == EPERM) return "is not ours: another user holds it";
+  return std::string("cannot be opened: ") + std::strerror(error);
 }
 
 // The object's size right now, or 0 when it cannot be asked.
@@ -62,8 +83,11 @@ bool Truncate(int fd, std::size_t size) {
 
 }  // namespace
 
-std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name,
-                                                           std::size_t size) {
+std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name, std::size_t size,
+                                                           std::string* why) {
+  std::string ignored;
+  std::string& refusal = why != nullptr ? *why : ignored;
+  refusal = "cannot be opened: not a valid name or size";
   if (size == 0 || size > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) {
     return nullptr;
   }
@@ -83,21 +107,34 @@ std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name
     if (created.Valid()) {
       // Exclusive creation means the object is ours to size; an existing one is never resized.
       if (!Truncate(created.Get(), size)) {
+        refusal = std::string("cannot be made: ") + std::strerror(errno);
         // Leave no empty object behind for the next run to pick up.
         ::shm_unlink(path.c_str());
         return nullptr;
       }
+      refusal.clear();
       return adopt(created);
     }
-    if (errno != EEXIST) return nullptr;
+    if (errno != EEXIST) {
+      refusal = std::string("cannot be made: ") + std::strerror(errno);
+      return nullptr;
+    }
 
-    Descriptor existing(::shm_open(path.c_str(), kOpenFlags, 0));
+    int fd = ::shm_open(path.c_str(), kOpenFlags, 0);
+    // A writer running as root may leave the object readable only; reading is all a reader needs.
+    if (fd < 0 && errno == EACCES) fd = ::shm_open(path.c_str(), kReadOnlyFlags, 0);
+    Descriptor existing(fd);
     if (existing.Valid()) {
-      if (!IsSharedMemoryObject(existing.Get())) return nullptr;
+      refusal = RefusalOf(existing.Get());
+      if (!refusal.empty()) return nullptr;
       return adopt(existing);
     }
-    if (errno != ENOENT) return nullptr;
+    if (errno != ENOENT) {
+      refusal = OpenFailure(errno);
+      return nullptr;
+    }
   }
+  refusal = "cannot be opened: it keeps disappearing";
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/record_block.h"
@@ -20,10 +21,14 @@ inline constexpr std::size_t kRecordBlockSize = 256;
 class SharedMemoryBlock final : public RecordBlock {
  public:
   // Opens the object `name` read/write, creating it with `size` zero bytes when it does not exist.
-  // An existing object keeps its size and content. Null on any failure, including a name that is
-  // not a plain object name or one that belongs to something other than a shared-memory object.
+  // An existing object keeps its size and content; it is taken only when it is ours or the
+  // system's (owned by us or by root, writable by nobody else), and read-only when only reading is
+  // allowed. Null on any failure, including a name that is not a plain object name, one that
+  // belongs to something other than a shared-memory object, or one another user could write; then
+  // `why` (when given) says so in a few words.
   static std::unique_ptr<SharedMemoryBlock> Open(std::string_view name,
-                                                 std::size_t size = kRecordBlockSize);
+                                                 std::size_t size = kRecordBlockSize,
+                                                 std::string* why = nullptr);
 
   ~SharedMemoryBlock() override;
   SharedMemoryBlock(const SharedMemoryBlock&) = delete;

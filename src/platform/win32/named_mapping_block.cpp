@@ -12,6 +12,9 @@
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
+// Not part of the lean <windows.h>.
+#include <aclapi.h>
+
 namespace skein::platform {
 namespace {
 
@@ -88,13 +91,57 @@ std::mutex& RegistryLock() {
   return lock;
 }
 
-// The size of the pages mapped from `view` on, or 0 when the system cannot tell.
+// The size of the committed pages mapped from `view` on, or 0 when the system cannot tell. A
+// writer may create the section with SEC_RESERVE and commit its pages only later, or never.
 std::size_t MappedSize(const void* view) {
   MEMORY_BASIC_INFORMATION info{};
   if (::VirtualQuery(view, &info, sizeof info) != sizeof info) return 0;
+  if (info.State != MEM_COMMIT) return 0;
   const auto* base = static_cast<const char*>(info.BaseAddress);
   const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(view) - base);
   return info.RegionSize > before ? info.RegionSize - before : 0;
+}
+
+// Frees what the security functions hand out.
+struct LocalMemory {
+  ~LocalMemory() {
+    if (memory != nullptr) ::LocalFree(memory);
+  }
+  HLOCAL memory = nullptr;
+};
+
+bool IsThisUser(PSID sid) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  const UniqueHandle owned(token);
+  DWORD needed = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::string buffer(needed, '\0');
+  if (!::GetTokenInformation(token, TokenUser, buffer.data(), needed, &needed)) return false;
+  const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+  return ::EqualSid(sid, user->User.Sid) != FALSE;
+}
+
+// Why a mapping someone else created is not taken, or empty when it is sound. Other users of the
+// session's namespace can make the name first: their section would let them read our writer's
+// records or feed their own into our log.
+std::string RefusalOf(HANDLE mapping) {
+  PSID owner = nullptr;
+  LocalMemory descriptor;
+  PSECURITY_DESCRIPTOR security = nullptr;
+  const DWORD error = ::GetSecurityInfo(mapping, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION,
+                                        &owner, nullptr, nullptr, nullptr, &security);
+  descriptor.memory = security;
+  if (error != ERROR_SUCCESS) return "cannot be examined: error " + std::to_string(error);
+  // Windows gives every named object an owner; only an emulation without security, which has no
+  // other users either, gives none.
+  if (owner == nullptr || IsThisUser(owner) ||
+      ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+      ::IsWellKnownSid(owner, WinLocalSystemSid)) {
+    return {};
+  }
+  return "is not ours: another user created it";
 }
 
 }  // namespace
@@ -111,8 +158,11 @@ class SharedMemoryBlock::OwnedView {
   void* view_;
 };
 
-std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name,
-                                                           std::size_t size) {
+std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name, std::size_t size,
+                                                           std::string* why) {
+  std::string ignored;
+  std::string& refusal = why != nullptr ? *why : ignored;
+  refusal = "cannot be opened: not a valid name or size";
   if (size == 0 || size > MAXDWORD) return nullptr;
   // An empty name would make a mapping nobody else can find; a zero byte would silently cut the
   // name the system sees.
@@ -125,7 +175,17 @@ std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name
 
   UniqueHandle mapping(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                             static_cast<DWORD>(size), objectName.c_str()));
-  if (!mapping.Valid()) return nullptr;
+  if (!mapping.Valid()) {
+    const DWORD error = ::GetLastError();
+    refusal = error == ERROR_INVALID_HANDLE ? "is held by another kind of object"
+                                            : "cannot be opened: error " + std::to_string(error);
+    return nullptr;
+  }
+  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    refusal = RefusalOf(mapping.Get());
+    if (!refusal.empty()) return nullptr;
+  }
+  refusal = "cannot be mapped";
 
   std::unique_ptr<OwnedView> owned;
   void* view = registered ? registry.Find(mapping.Get()) : nullptr;
@@ -146,8 +206,16 @@ std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name
     }
   }
 
+  refusal.clear();
   return std::unique_ptr<SharedMemoryBlock>(new (std::nothrow) SharedMemoryBlock(
       static_cast<char*>(view), MappedSize(view), size, std::move(owned)));
+}
+
+std::size_t SharedMemoryBlock::Readable() {
+  // Pages of a section, once committed, stay committed while it is mapped: only a view that is
+  // not committed yet as far as asked is looked at again.
+  if (mapped_ < size_) mapped_ = MappedSize(view_);
+  return mapped_;
 }
 
 SharedMemoryBlock::SharedMemoryBlock(char* view, std::size_t mapped, std::size_t size,
@@ -157,13 +225,13 @@ SharedMemoryBlock::SharedMemoryBlock(char* view, std::size_t mapped, std::size_t
 SharedMemoryBlock::~SharedMemoryBlock() = default;
 
 std::size_t SharedMemoryBlock::Read(std::span<char> into) {
-  const std::size_t length = std::min(into.size(), mapped_);
+  const std::size_t length = std::min(into.size(), Readable());
   std::memcpy(into.data(), view_, length);
   return length;
 }
 
 bool SharedMemoryBlock::Publish(std::string_view text) {
-  const std::size_t room = std::min(size_, mapped_);
+  const std::size_t room = std::min(size_, Readable());
   if (room == 0) return false;
   // A plain copy with no lock: readers may catch it halfway, exactly as with the real writer.
   const std::size_t length = std::min(text.size(), room);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/record_block.h"
@@ -19,10 +20,13 @@ inline constexpr std::size_t kRecordBlockSize = 256;
 class SharedMemoryBlock final : public RecordBlock {
  public:
   // Opens the mapping `name`, creating it with `size` zero bytes when it does not exist; an
-  // existing one keeps the size its creator gave and its content. Null when the mapping cannot be
-  // created or opened (another kind of object holds the name) or cannot be mapped.
+  // existing one keeps the size its creator gave and its content, and is taken only when its
+  // owner is this user, the Administrators group (what an elevated writer of the same user leaves)
+  // or the system. Null when the mapping cannot be created or opened (another kind of object
+  // holds the name), is not ours, or cannot be mapped; then `why` (when given) says so.
   static std::unique_ptr<SharedMemoryBlock> Open(std::string_view name,
-                                                 std::size_t size = kRecordBlockSize);
+                                                 std::size_t size = kRecordBlockSize,
+                                                 std::string* why = nullptr);
 
   ~SharedMemoryBlock() override;
   SharedMemoryBlock(const SharedMemoryBlock&) = delete;
@@ -41,8 +45,12 @@ class SharedMemoryBlock final : public RecordBlock {
   SharedMemoryBlock(char* view, std::size_t mapped, std::size_t size,
                     std::unique_ptr<OwnedView> owned);
 
+  // The view's committed pages from its start on: a section reserved and never committed faults
+  // on the first touch.
+  std::size_t Readable();
+
   char* view_;
-  std::size_t mapped_;                // the view's pages: no read goes past them
+  std::size_t mapped_;                // the view's committed pages: no access goes past them
   std::size_t size_;                  // the size asked for at open; no write goes past it
   std::unique_ptr<OwnedView> owned_;  // a view the registry had no room for, released with us
 };

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/read_limit.h"
 #include "platform/temporary_name.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
@@ -113,16 +114,19 @@ std::optional<std::string> Win32Files::ReadAll(std::string_view path) {
   const UniqueHandle file = OpenExisting(*name);
   if (!file.Valid()) return std::nullopt;
 
+  // Only a file on disk is read, never a pipe or a device.
+  if (::GetFileType(file.Get()) != FILE_TYPE_DISK) return std::nullopt;
   DWORD high = 0;
   const DWORD low = ::GetFileSize(file.Get(), &high);
   if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) return std::nullopt;
   const std::uint64_t size = (static_cast<std::uint64_t>(high) << 32) | low;
+  // Far too large for a settings file: one that cannot be read.
+  if (size > kMaxReadAll) return std::nullopt;
 
   std::string content;
   try {
     content.resize(static_cast<std::size_t>(size));
   } catch (const std::exception&) {
-    // Far too large for a settings file; nothing that can be read whole.
     return std::nullopt;
   }
   // One read for any file below a gigabyte; the content is what the reads gave.

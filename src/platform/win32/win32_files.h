@@ -16,7 +16,8 @@ namespace skein::platform {
 class Win32Files final : public Files {
  public:
   // Opens the way the settings file always was: for reading and writing if it can, else for
-  // reading alone, else for reading beside another writer.
+  // reading alone, else for reading beside another writer. Only a file on disk of at most
+  // kMaxReadAll bytes is read.
   std::optional<std::string> ReadAll(std::string_view path) override;
   std::unique_ptr<PendingFile> Replace(std::string_view path) override;
   // Looks at no more than the first 260 characters of `path`; -2 for an existing drive too.

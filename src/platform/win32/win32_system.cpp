@@ -14,6 +14,25 @@ namespace {
 // Far beyond the longest path the system accepts for a module.
 constexpr std::size_t kMaxModulePath = 64 * 1024;
 
+// `program` as the file in the system directory, or the empty text when there is none there. A
+// bare name would be searched for in the current directory first, which is the day directory of
+// the log tree, one that another user of a shared tree may write.
+std::string InSystemDirectory(std::string_view program) {
+  if (program.find_first_of("\\/:\"") != std::string_view::npos) return {};
+  char directory[MAX_PATH + 1];
+  const UINT length = ::GetSystemDirectoryA(directory, sizeof directory);
+  if (length == 0 || length >= sizeof directory) return {};
+  std::string path(directory, length);
+  if (path.back() != '\\') path += '\\';
+  path += program;
+  if (!program.ends_with(".exe")) path += ".exe";
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return {};
+  }
+  return path;
+}
+
 }  // namespace
 
 void Win32System::Delay(int milliseconds) {
@@ -52,21 +71,23 @@ void Win32System::StartProgram(std::string_view program, std::string_view argume
     return;
   }
 
-  // No application name: the system searches for the program the way a command prompt would.
-  std::string commandLine = StartCommandLine(program, argument);
+  // The system's own program comes first; only a program it lacks is searched for the way a
+  // command prompt would.
+  const std::string own = InSystemDirectory(program);
+  std::string commandLine = StartCommandLine(own.empty() ? program : own, argument);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION started{};
-  if (::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                       nullptr, nullptr, &startup, &started)) {
+  if (::CreateProcessA(own.empty() ? nullptr : own.c_str(), commandLine.data(), nullptr, nullptr,
+                       FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &started)) {
     UniqueHandle process(started.hProcess);
     UniqueHandle thread(started.hThread);
     return;
   }
 
-  const std::string file(program);
+  const std::string file = own.empty() ? std::string(program) : own;
   const std::string parameters(argument);
   SHELLEXECUTEINFOA shell{};
   shell.cbSize = sizeof shell;

@@ -73,6 +73,26 @@ std::string CurrentDirectoryPath() {
   return {};
 }
 
+// The base directory is named by its whole path, the user's own choice, junctions and all; the
+// levels and files below it are bare names, and a reparse point among them is never passed: in a
+// tree others can write, it would take the records to any place this user may write.
+bool IsBelowBase(std::string_view name) {
+  return name.find_first_of("\\/:") == std::string_view::npos;
+}
+
+bool IsReparsePoint(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Only a plain file on disk takes records, never a directory, a device or a reparse point.
+bool IsPlainFile(HANDLE file) {
+  if (::GetFileType(file) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return false;
+  return (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
 }  // namespace
 
 Win32WorkingDirectory::Win32WorkingDirectory() : start_(CurrentDirectoryPath()) {}
@@ -83,7 +103,8 @@ std::optional<std::string> Win32WorkingDirectory::PathFromStart(std::string_view
 
 bool Win32WorkingDirectory::Enter(std::string_view name) {
   const std::optional<std::string> path = SystemName(name);
-  return path && ::SetCurrentDirectoryA(path->c_str()) != 0;
+  if (!path || (IsBelowBase(name) && IsReparsePoint(*path))) return false;
+  return ::SetCurrentDirectoryA(path->c_str()) != 0;
 }
 
 bool Win32WorkingDirectory::Create(std::string_view name) {
@@ -94,9 +115,12 @@ bool Win32WorkingDirectory::Create(std::string_view name) {
 std::unique_ptr<WritableFile> Win32WorkingDirectory::OpenForAppend(std::string_view name) {
   const std::optional<std::string> path = SystemName(name);
   if (!path) return nullptr;
+  // The reparse point itself is opened, never what it points at, and then turned away.
+  const DWORD flags =
+      FILE_ATTRIBUTE_NORMAL | (IsBelowBase(name) ? FILE_FLAG_OPEN_REPARSE_POINT : DWORD{0});
   UniqueHandle file(::CreateFileA(path->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid() || !MoveToEnd(file.Get())) return nullptr;
+                                  nullptr, OPEN_ALWAYS, flags, nullptr));
+  if (!file.Valid() || !IsPlainFile(file.Get()) || !MoveToEnd(file.Get())) return nullptr;
   return std::unique_ptr<WritableFile>(new (std::nothrow) HandleFile(std::move(file)));
 }
 

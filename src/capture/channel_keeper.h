@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "capture/once_notices.h"
+#include "platform/record_block.h"
+
+namespace skein {
+
+// The record channel as the capture loop reads it, opened again every second until an attempt
+// gives a sound block. Another local user may hold the name with an object of their own (a
+// squatter reading our writer or feeding us records, a link, a directory); the opener refuses
+// those, this says so once, and reads stay empty until the name is ours.
+class ChannelKeeper final : public platform::RecordBlock {
+ public:
+  using Opener = std::function<platform::ChannelOpening(std::string_view name, std::size_t size)>;
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  static constexpr std::chrono::seconds kRetryInterval{1};
+
+  // Makes the first attempt at once. Its refusal is said at the first read, on the capture thread,
+  // after the label's first text, which would otherwise hide it.
+  ChannelKeeper(Opener open, OnceNotices& notices, Clock clock = &std::chrono::steady_clock::now);
+
+  std::size_t Read(std::span<char> into) override;
+  bool IsOpen() const { return block_ != nullptr; }
+
+ private:
+  void TryOpen();
+
+  Opener open_;
+  OnceNotices& notices_;
+  Clock clock_;
+  std::unique_ptr<platform::RecordBlock> block_;
+  std::string refusal_;  // what the last attempt gave, not yet said
+  std::chrono::steady_clock::time_point lastTry_;
+};
+
+}  // namespace skein
