@@ -2,7 +2,8 @@
 // desktop program was built beside it, it becomes that program; otherwise it runs headless.
 #include "platform/headless/headless_shell.h"
 #include "platform/posix/close_signals.h"
-#include "platform/posix/posix_program.h"
+#include "platform/posix/sibling_program.h"
+#include "posix_program.h"
 #ifdef SKEIN_DESKTOP_PROGRAM
 #include "platform/qt/display_probe.h"
 #endif
@@ -22,5 +23,5 @@ int main() {
   platform::HeadlessShell shell;
   // Nothing was opened yet: a request that came before the shell took the signals ends the run.
   if (early.Take()) return 0;
-  return platform::RunPosixProgram(shell);
+  return RunPosixProgram(shell);
 }

@@ -2,9 +2,9 @@
 // display went away between the check of the launching program and this one.
 #include "platform/headless/headless_shell.h"
 #include "platform/posix/close_signals.h"
-#include "platform/posix/posix_program.h"
 #include "platform/qt/display_probe.h"
 #include "platform/qt/qt_front_end.h"
+#include "posix_program.h"
 
 int main() {
   using namespace skein;
@@ -18,8 +18,8 @@ int main() {
   // Decided before any Qt object exists: without a display Qt would abort the process.
   if (display == platform::DisplayAnswer::Opened) {
     // Named like the program the user started, so the window's class is "skeinerward".
-    return platform::RunQtFrontEnd("skeinerward", platform::RunPosixProgram);
+    return platform::RunQtFrontEnd("skeinerward", RunPosixProgram);
   }
   platform::HeadlessShell shell;
-  return platform::RunPosixProgram(shell);
+  return RunPosixProgram(shell);
 }

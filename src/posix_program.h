@@ -1,0 +1,32 @@
+#pragma once
+
+// The program on the POSIX services, as both Linux mains start it: the wiring that main_win32.cpp
+// does for Windows.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/application.h"
+#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_system.h"
+#include "platform/posix/posix_working_directory.h"
+#include "platform/posix/shared_memory_block.h"
+
+namespace skein {
+
+// Runs the whole program over `shell`; the result is the exit code.
+inline int RunPosixProgram(platform::Shell& shell) {
+  platform::PosixFiles files;
+  platform::PosixSystem system;
+  platform::PosixWorkingDirectory workingDirectory;
+  Application application(
+      {shell, files, system, workingDirectory, [](std::string_view name, std::size_t size) {
+         std::string why;
+         std::unique_ptr<platform::RecordBlock> block =
+             platform::SharedMemoryBlock::Open("/" + std::string(name), size, &why);
+         return platform::ChannelOpening(std::move(block), std::move(why));
+       }});
+  return application.Run();
+}
+
+}  // namespace skein
