@@ -12,7 +12,7 @@
 #include "fakes/fake_system.h"
 #include "fakes/memory_files.h"
 #include "fuzz_check.h"
-#include "settings/settings_persistence.h"
+#include "settings/settings_file.h"
 #include "settings/settings_store.h"
 #include "settings/settings_text.h"
 

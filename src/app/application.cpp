@@ -75,6 +75,9 @@ bool Application::RunPass() {
 std::string Application::ChooseBaseDirectory(std::string_view initialFolder) {
   std::string answer = services_.shell.ChooseFolder(kFolderPrompt, initialFolder);
   if (answer.empty()) return answer;
+  // A chosen folder always ends with a separator, so that the log's path is joined to it.
+  const char separator = services_.workingDirectory.PathSeparator();
+  if (answer.back() != separator) answer += separator;
   // A folder typed as a relative name means the one below the directory the program was started
   // in, now and after every later start from elsewhere.
   return services_.workingDirectory.PathFromStart(answer).value_or(std::move(answer));

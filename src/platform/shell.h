@@ -51,7 +51,7 @@ class Shell {
   // window system reports every change the loop acts on as an event, minimising the window among
   // them; otherwise a short time, after which the pass looks at the window all the same.
   virtual int EventWaitMs() const = 0;
-  // A modal folder choice; the chosen path ends with a separator, a cancel gives the empty text.
+  // A modal folder choice: the chosen folder's path, or the empty text when it was cancelled.
   virtual std::string ChooseFolder(std::string_view prompt, std::string_view initialFolder) = 0;
   // A modal message with one OK button and no icon.
   virtual void ShowMessage(std::string_view title, std::string_view text) = 0;

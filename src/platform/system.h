@@ -16,8 +16,9 @@ class System {
   virtual std::string ExecutablePath() = 0;
   // The current local calendar year.
   virtual int LocalYear() = 0;
-  // Starts `program` with `argument` as its one argument and does not wait for it.
-  virtual void StartProgram(std::string_view program, std::string_view argument) = 0;
+  // Shows the text file `path` to the user in the system's plain-text viewer ("Open logfile") and
+  // does not wait for it.
+  virtual void OpenTextFile(std::string_view path) = 0;
 };
 
 }  // namespace skein::platform

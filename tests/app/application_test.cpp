@@ -156,6 +156,38 @@ TEST_F(ApplicationTest, WithoutABaseDirectoryNothingIsCaptured) {
   }
 }
 
+// Whatever the front end answers, the folder is kept with one separator at its end, in the
+// system's own separator, so that the log's path is joined to it.
+TEST_F(ApplicationTest, AChosenFolderEndsWithTheSystemsSeparator) {
+  struct Case {
+    char separator;
+    std::string answer, kept;
+  };
+  const Case cases[] = {
+      {'/', "/data/logs", "/data/logs/"},
+      {'/', "/data/logs/", "/data/logs/"},
+      {'/', "/", "/"},
+      {'/', "/a b/c", "/a b/c/"},
+      {'\\', "D:\\logs", "D:\\logs\\"},
+      {'\\', "C:\\", "C:\\"},
+      {'\\', "\\\\server\\share", "\\\\server\\share\\"},
+      {'\\', "D:\\my logs", "D:\\my logs\\"},
+  };
+  HaveSettings("/logs/");
+  // Every answer here is a full path.
+  directory.startDirectory.clear();
+  Application& application = App(false);
+  application.StartUp();
+  for (const Case& c : cases) {
+    directory.separator = c.separator;
+    shell.folderAnswers = {c.answer};
+    application.RunMenuCommand(platform::MenuDirectory);
+    EXPECT_EQ(application.Capture()->State().baseDirectory, c.kept) << c.answer;
+  }
+  application.Quit();
+  application.TearDown();
+}
+
 // A folder typed as a relative name is the one below the directory the program was started in.
 TEST_F(ApplicationTest, ARelativeFolderAnswerIsTakenFromTheStartDirectory) {
   directory.AddDirectory("/start");
@@ -293,13 +325,13 @@ TEST_F(ApplicationTest, OpenLogfileWarnsWhileTheLogIsEmptyOnDiskAndOpensItAfterW
   const std::string path = "/logs//2026/12/11/12.log";
   application.RunMenuCommand(platform::MenuOpenLogfile);
   EXPECT_EQ(shell.calls.back(), "ShowMessage Warning: File " + path + " doesn't exist");
-  EXPECT_TRUE(system.started.empty());
+  EXPECT_TRUE(system.opened.empty());
 
   application.RunMenuCommand(platform::MenuWriteToDisk);
   files.files[path] = Log("/logs/2026/12/11/12.log");  // what the disk now holds
   application.RunMenuCommand(platform::MenuOpenLogfile);
-  ASSERT_EQ(system.started.size(), 1u);
-  EXPECT_EQ(system.started[0].second, path);
+  ASSERT_EQ(system.opened.size(), 1u);
+  EXPECT_EQ(system.opened[0], path);
   application.Quit();
   application.TearDown();
 }
@@ -325,8 +357,8 @@ TEST_F(ApplicationTest, OpenLogfileNamesTheFileARelativeBaseLogsTo) {
   const std::string path = "/start/logs//2026/12/11/12.log";
   files.files[path] = Log("/start/logs/2026/12/11/12.log");
   application.RunMenuCommand(platform::MenuOpenLogfile);
-  ASSERT_EQ(system.started.size(), 1u);
-  EXPECT_EQ(system.started[0].second, path);
+  ASSERT_EQ(system.opened.size(), 1u);
+  EXPECT_EQ(system.opened[0], path);
   application.Quit();
   application.TearDown();
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("logs/", record))

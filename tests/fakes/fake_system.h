@@ -24,15 +24,13 @@ class FakeSystem final : public platform::System {
     ++yearQueries;
     return year;
   }
-  void StartProgram(std::string_view program, std::string_view argument) override {
-    started.emplace_back(program, argument);
-  }
+  void OpenTextFile(std::string_view path) override { opened.emplace_back(path); }
 
   std::string executablePath = "/opt/skein/skeinerward";
   int year = 2026;
   int yearQueries = 0;
   std::atomic<int> delays{0};
-  std::vector<std::pair<std::string, std::string>> started;
+  std::vector<std::string> opened;
 };
 
 }  // namespace skein::testing

@@ -15,8 +15,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/text_viewer.h"
-
 namespace skein::platform {
 namespace {
 
@@ -81,10 +79,10 @@ class TextViewerFallbackTest : public StartProgramTest,
                                public ::testing::WithParamInterface<OpenerCase> {};
 
 TEST_P(TextViewerFallbackTest, TheFirstEditorOfTheListOpensTheLog) {
-  if (GetParam().openerExitStatus >= 0) AddProgram(kTextViewerProgram, GetParam().openerExitStatus);
+  if (GetParam().openerExitStatus >= 0) AddProgram(kDesktopOpener, GetParam().openerExitStatus);
   AddProgram("mousepad", 0);
   AddProgram("leafpad", 0);
-  system.StartProgram(kTextViewerProgram, "/logs/2026/12/11/12.log");
+  system.OpenTextFile("/logs/2026/12/11/12.log");
   EXPECT_EQ(ArgumentsOf("mousepad"), "1\n/logs/2026/12/11/12.log\n");
   EXPECT_FALSE(fs::exists(root / "leafpad.args")) << "only one editor is started";
 }
@@ -121,7 +119,7 @@ TEST_F(StartProgramTest, TheProgramStartsWithDefaultSignalDispositions) {
   sigemptyset(&usr1);
   sigaddset(&usr1, SIGUSR1);
   ::pthread_sigmask(SIG_BLOCK, &usr1, &savedMask);
-  system.StartProgram(kTextViewerProgram, "/tmp/x.log");
+  system.OpenTextFile("/tmp/x.log");
   ::pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
   ::sigaction(SIGPIPE, &saved, nullptr);
   const std::string status = ArgumentsOf("xdg-open");

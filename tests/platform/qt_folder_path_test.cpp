@@ -21,16 +21,5 @@ TEST(QtFolderPath, TheDialogOpensAtTheFolderWithoutTrailingSeparators) {
   for (const auto& c : cases) EXPECT_EQ(FolderToOpen(c.folder), c.opened) << c.folder;
 }
 
-TEST(QtFolderPath, AChosenFolderEndsWithOneSeparator) {
-  const struct {
-    const char* chosen;
-    const char* kept;
-  } cases[] = {
-      {"/data/logs", "/data/logs/"}, {"/data/logs/", "/data/logs/"}, {"/", "/"}, {"", ""},
-      {"/a b/c", "/a b/c/"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(WithTrailingSeparator(c.chosen), c.kept) << c.chosen;
-}
-
 }  // namespace
 }  // namespace skein::platform

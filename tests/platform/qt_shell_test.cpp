@@ -250,7 +250,7 @@ class QtFolderChooserTest : public QtShellTest {
   fs::path root;
 };
 
-TEST_F(QtFolderChooserTest, TheInitialFolderIsPreselectedAndTheAnswerEndsWithASeparator) {
+TEST_F(QtFolderChooserTest, TheInitialFolderIsPreselectedAndTheAnswerIsItsPath) {
   fs::create_directory(root / "log tree");
   const std::string initial = (root / "log tree").string() + "/";
   QString title, opened;
@@ -262,7 +262,7 @@ TEST_F(QtFolderChooserTest, TheInitialFolderIsPreselectedAndTheAnswerEndsWithASe
     nativeDialog = !chooser.testOption(QFileDialog::DontUseNativeDialog);
     dialog.accept();
   });
-  EXPECT_EQ(shell.ChooseFolder("SkeinWard", initial), initial);
+  EXPECT_EQ(shell.ChooseFolder("SkeinWard", initial), (root / "log tree").string());
   EXPECT_EQ(title, QStringLiteral("SkeinWard"));
   EXPECT_EQ(opened.toStdString(), (root / "log tree").string());
   EXPECT_FALSE(nativeDialog);

@@ -46,21 +46,6 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"CutEndingInBackslash", std::string(258, 'a') + "\\xyz", std::string(258, 'a')}),
     [](const auto& row) { return std::string(row.param.label); });
 
-class ChosenFolderTest : public ::testing::TestWithParam<PathCase> {};
-
-TEST_P(ChosenFolderTest, EndsWithABackslash) {
-  EXPECT_EQ(ChosenFolder(GetParam().given), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ChosenFolderTest,
-    ::testing::Values(PathCase{"NoPathStaysEmpty", "", ""},
-                      PathCase{"DriveRootGetsNoSecond", "C:\\", "C:\\"},
-                      PathCase{"FolderGetsOne", "D:\\logs", "D:\\logs\\"},
-                      PathCase{"NetworkShare", "\\\\server\\share", "\\\\server\\share\\"},
-                      PathCase{"SpacesAreKept", "D:\\my logs", "D:\\my logs\\"}),
-    [](const auto& row) { return std::string(row.param.label); });
-
 // A field with guard bytes behind it, so that a write past its end shows.
 struct GuardedField {
   char field[8];

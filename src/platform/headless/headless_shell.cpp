@@ -9,7 +9,6 @@
 #include <chrono>
 
 #include "platform/headless/output_without_waiting.h"
-#include "platform/path_separator.h"
 
 namespace skein::platform {
 namespace {
@@ -130,7 +129,6 @@ std::string HeadlessShell::ChooseFolder(std::string_view prompt, std::string_vie
   }
   if (!answer.empty() && answer.back() == '\r') answer.pop_back();
   if (answer.empty()) return {};
-  if (answer.back() != kPathSeparator) answer += kPathSeparator;
   return answer;
 }
 

@@ -11,8 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text_viewer.h"
-
 extern char** environ;
 
 namespace skein::platform {
@@ -118,16 +116,25 @@ int PosixSystem::LocalYear() {
 void PosixSystem::StartProgram(std::string_view program, std::string_view argument) {
   std::string name(program);
   std::string arg(argument);
-  const bool textViewer = program == kTextViewerProgram;
+  pid_t pid = 0;
+  if (!Spawn(name, arg, pid)) return;
+  // Not waited for by the caller; a small thread collects its exit so no zombie is left.
+  std::thread([pid] { WaitFor(pid); }).detach();
+}
+
+void PosixSystem::OpenTextFile(std::string_view path) {
+  std::string name(kDesktopOpener);
+  std::string arg(path);
   pid_t pid = 0;
   if (!Spawn(name, arg, pid)) {
-    if (textViewer) std::thread(StartFallbackEditor, std::move(arg)).detach();
+    std::thread(StartFallbackEditor, std::move(arg)).detach();
     return;
   }
-  // Not waited for by the caller; a small thread collects its exit so no zombie is left.
-  std::thread([pid, textViewer, arg = std::move(arg)]() mutable {
+  // Not waited for by the caller; a small thread collects its exit so no zombie is left, and
+  // starts an editor when the opener had nothing to open the file with.
+  std::thread([pid, arg = std::move(arg)]() mutable {
     const int status = WaitFor(pid);
-    if (textViewer && WIFEXITED(status) && IsNothingToOpenWith(WEXITSTATUS(status))) {
+    if (WIFEXITED(status) && IsNothingToOpenWith(WEXITSTATUS(status))) {
       StartFallbackEditor(std::move(arg));
     }
   }).detach();

@@ -7,14 +7,21 @@
 
 namespace skein::platform {
 
+// What opens a file with the program the desktop associates with it.
+inline constexpr const char* kDesktopOpener = "xdg-open";
+
 class PosixSystem final : public System {
  public:
   void Delay(int milliseconds) override;
   std::string ExecutablePath() override;
   int LocalYear() override;
-  // When the program is the text viewer and it cannot be started, or finds nothing to open the
-  // file with, the first plain-text editor on the PATH from a fixed list takes its place.
-  void StartProgram(std::string_view program, std::string_view argument) override;
+  // The desktop's opener; when it is missing, or finds nothing to open the file with, the first
+  // plain-text editor on the PATH from a fixed list takes its place.
+  void OpenTextFile(std::string_view path) override;
+
+  // Starts `program`, searched on the PATH, with `argument` as its one argument, and does not wait
+  // for it.
+  void StartProgram(std::string_view program, std::string_view argument);
 };
 
 }  // namespace skein::platform

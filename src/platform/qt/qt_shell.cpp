@@ -198,7 +198,7 @@ std::string QtShell::ChooseFolder(std::string_view prompt, std::string_view init
   if (RunModal(dialog) != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};
-  return WithTrailingSeparator(QFile::encodeName(chosen.front()).toStdString());
+  return QFile::encodeName(chosen.front()).toStdString();
 }
 
 void QtShell::ShowMessage(std::string_view title, std::string_view text) {

@@ -77,7 +77,7 @@ std::string ShowFolderChooser(std::string_view prompt, std::string_view initialF
 
   char path[MAX_PATH] = {};
   if (!pathFromIdList(chosen.get(), path)) return {};
-  return ChosenFolder(path);
+  return path;
 }
 
 }  // namespace skein::platform

@@ -17,12 +17,4 @@ inline std::string InitialFolderForDialog(std::string_view folder) {
   return initial;
 }
 
-// What the dialog's choice becomes: a path that ends with a backslash, so that file names can be
-// joined to it; the empty text when the entry had no file-system path.
-inline std::string ChosenFolder(std::string_view path) {
-  std::string chosen(path);
-  if (!chosen.empty() && chosen.back() != '\\') chosen += '\\';
-  return chosen;
-}
-
 }  // namespace skein::platform

@@ -14,7 +14,12 @@ class Win32System final : public System {
   int LocalYear() override;
   // Tries a new process first, then the shell, which also finds programs registered only with
   // it; neither is waited for, and a failure of both goes unreported.
-  void StartProgram(std::string_view program, std::string_view argument) override;
+  // "notepad", from the system directory first.
+  void OpenTextFile(std::string_view path) override { StartProgram("notepad", path); }
+
+  // Starts `program` with `argument` and does not wait for it: a new process first, the shell
+  // when that fails.
+  void StartProgram(std::string_view program, std::string_view argument);
 };
 
 }  // namespace skein::platform

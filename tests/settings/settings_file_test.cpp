@@ -1,4 +1,4 @@
-#include "settings/settings_persistence.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 
