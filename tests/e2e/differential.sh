@@ -1,45 +1,33 @@
 #!/usr/bin/env bash
-# Differential check: skein-feed publishes a generated stream through the real channel, the real
-# program logs it, and an independent model of the capture rules computes the tree it must leave.
-#
-# The stream is two halves: the second starts 24 hours after the first one's last hour, so it
-# begins with the same hour of a later day. Every third record ends in a blank, and the program is
-# closed and started again once, with such a record still in the block.
+# Differential check of the Linux program: skein-feed publishes the generated stream through the
+# real channel, and the program is closed with SIGTERM. The stream and the check are in
+# ../lib/differential_stream.sh.
 # Usage: differential.sh PROGRAM FEED [COUNT] [PER_HOUR] [HOLD_MS] [START]
 set -euo pipefail
-program=$1 feed=$2 count=${3:-2000} per_hour=${4:-70} hold=${5:-30} start=${6:-"2026-12-30 20"}
+program=$1 feed_exe=$2 count=${3:-2000} per_hour=${4:-70} hold=${5:-30} start=${6:-"2026-12-30 20"}
 here=$(cd "$(dirname "$0")" && pwd)
-checker=$here/../../tools/skein-check/skein_check.py
-channel=/dev/shm/KVOR_300871_140263_GATE1
+# shellcheck source=../lib/differential_stream.sh
+source "$here/../lib/differential_stream.sh"
 
 work=$(mktemp -d /tmp/skein-differential.XXXXXX)
+generation_block=/skein-differential-$$
+settings=$work/Skeinward.prefs
 pid=""
 cleanup() {
   [[ -n "$pid" ]] && kill -KILL "$pid" 2>/dev/null
+  # The record channel outlives the run: nothing of ours is left in it for the next program.
+  printf '\n' | "$feed_exe" --stdin --hold 0 >/dev/null 2>&1
   rm -rf "$work"
-  rm -f "$channel" "/dev/shm/skein-differential-$$"
+  rm -f "/dev/shm$generation_block"
 }
 trap cleanup EXIT
 
 cp "$program" "$work/skeinerward"
 mkdir "$work/logs"
-printf '[Setting]\r\nDirectory = %s/\r\n' "$work/logs" >"$work/Skeinward.prefs"
+printf '[Setting]\r\nDirectory = %s/\r\n' "$work/logs" >"$settings"
 
-# One half of the stream, generated into a block of its own. "10 " as the flags makes every third
-# record end in a blank.
-generate() { # count start
-  "$feed" --generate --count "$1" --per-hour "$per_hour" --start "$2" --seed "$$" \
-    --transmitted "10 " --hold 0 --block "/skein-differential-$$" --print
-}
-first_half=$((count / 2))
-generate "$first_half" "$start" >"$work/texts"
-last=$(tail -n 1 "$work/texts")
-later=$(date -u -d "${last:0:13}:00 UTC + 24 hours" '+%Y-%m-%d %H')
-generate "$((count - first_half))" "$later" >>"$work/texts"
-
-# The restart comes after the first record ending in a blank from a quarter of the stream on.
-restart_at=$(awk -v from=$((count / 4)) 'NR >= from && / $/ { print NR; exit }' "$work/texts")
-
+feed() { "$feed_exe" "$@"; }
+put_first_text() { head -n 1 "$work/texts" | feed --stdin --hold 0; }
 start_program() {
   "$work/skeinerward" </dev/null >>"$work/stdout" 2>>"$work/stderr" &
   pid=$!
@@ -61,24 +49,5 @@ stop_program() {
     exit 1
   }
 }
-feed_lines() { # first last
-  sed -n "$1,$2p" "$work/texts" | "$feed" --stdin --hold "$hold"
-}
 
-# The first text is in the channel before the program starts, so its first poll reads it.
-rm -f "$channel"
-head -n 1 "$work/texts" | "$feed" --stdin --hold 0
-start_program
-started=$(date +%s%N)
-feed_lines 2 "$restart_at"
-sleep 0.1
-stop_program
-start_program
-feed_lines $((restart_at + 1)) "$count"
-sleep 0.1
-stop_program
-elapsed_ms=$((($(date +%s%N) - started) / 1000000))
-echo "fed $count texts held ${hold} ms each in ${elapsed_ms} ms; restarted after text $restart_at;" \
-  "the second half starts at $later"
-python3 "$checker" "$work/logs" "$work/texts" --exit-summary --settings "$work/Skeinward.prefs" \
-  --restart-after "$restart_at"
+differential_stream_check
