@@ -12,11 +12,7 @@ work=$(mktemp -d /tmp/skein-installer.XXXXXX)
 source "$(dirname "$0")/wine_session.sh"
 # No menu entries of the Windows shortcuts on this machine's own desktop.
 WINEDLLOVERRIDES+=";winemenubuilder.exe=d"
-cleanup() {
-  wine_session_end
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap wine_session_end EXIT
 wine_session_start
 
 passed=0 failed=0
@@ -24,7 +20,6 @@ passed=0 failed=0
 source "$(dirname "$0")/../lib/scenario_checks.sh"
 unixpath() { winepath -u "$1" 2>/dev/null; }
 winenv() { "$wine" cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'; }
-poke() { "$wine" "$poke_exe" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 feed() { printf '%s\n' "$@" | "$wine" "$feed_exe" --stdin --hold 150 >/dev/null 2>&1; }
 # Everything the prefix runs has ended: the installer, the uninstaller's copy of itself, the
 # program. Bounded, so that a program the uninstaller could not close fails the run.

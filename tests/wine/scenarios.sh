@@ -7,17 +7,12 @@ program_exe=$1 feed_exe=$2 poke_exe=$3
 work=$(mktemp -d /tmp/skein-wine.XXXXXX)
 # shellcheck source=wine_session.sh
 source "$(dirname "$0")/wine_session.sh"
-cleanup() {
-  wine_session_end
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap wine_session_end EXIT
 wine_session_start
 
 passed=0 failed=0
 # shellcheck source=../lib/scenario_checks.sh
 source "$(dirname "$0")/../lib/scenario_checks.sh"
-poke() { "$wine" "$poke_exe" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 feed() { printf '%s\n' "$@" | "$wine" "$feed_exe" --stdin --hold 150 >/dev/null 2>&1; }
 
 # A fresh program directory with its own settings; the logs go below it.

@@ -1,6 +1,7 @@
 # A Wine session of its own for a test script: an X server, a fresh prefix with a virtual desktop,
 # and the helpers to reach the Windows programs. Sourced, not run; the caller sets `work` to a
-# scratch folder and calls wine_session_start, and wine_session_end from its exit trap.
+# scratch folder (and `poke_exe` to skein-poke.exe where it pokes), calls wine_session_start, and
+# wine_session_end from its exit trap, which also removes the scratch folder.
 
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine || echo /usr/lib/wine/wine64)
@@ -23,8 +24,12 @@ wine_session_start() {
 wine_session_end() {
   WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
   return 0
 }
+
+# skein-poke.exe on the session's windows: its answer without CRs, and its exit code.
+poke() { "$wine" "$poke_exe" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
 # Windows path of a Unix path, through Wine's Z: drive.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
