@@ -5,13 +5,12 @@
 #include <utility>
 
 #include "common/decimal_number.h"
+#include "common/option_reader.h"
 
 namespace skein::feed {
 namespace {
 
-std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
+using tools::Quoted;
 
 // Reads `value` into `into` as a number from `low` to `high`; the error message when it is none.
 template <typename Number>
@@ -139,27 +138,17 @@ ParsedFeedOptions ParseFeedOptions(std::span<const std::string_view> args) {
     return ParsedFeedOptions{std::nullopt, std::move(message)};
   };
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view name = args[i];
-    std::optional<std::string_view> inlineValue;
-    if (!name.starts_with("--")) return fail("unexpected argument " + Quoted(name));
-    if (const auto equals = name.find('='); equals != std::string_view::npos) {
-      inlineValue = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
+  tools::OptionReader reader(args);
+  while (!reader.AtEnd()) {
+    const std::string_view argument = reader.Next();
+    if (!argument.starts_with("--")) return fail("unexpected argument " + Quoted(argument));
+    const tools::OptionWord word = tools::SplitOption(argument);
+    const std::string_view name = word.name;
     const OptionSpelling* option = FindOption(name);
     if (option == nullptr) return fail("unknown option " + std::string(name));
-    if (!option->takesValue && inlineValue) return fail(std::string(name) + " takes no value");
-
     std::string_view value;
-    if (option->takesValue) {
-      if (inlineValue) {
-        value = *inlineValue;
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return fail(std::string(name) + " needs a value");
-      }
+    if (std::string problem = reader.TakeValue(word, option->takesValue, value); !problem.empty()) {
+      return fail(std::move(problem));
     }
 
     if (option->role == Role::Source) {

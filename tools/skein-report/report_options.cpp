@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "common/option_reader.h"
+
 namespace skein::report {
 namespace {
 
-std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
+using tools::Quoted;
 
 }  // namespace
 
@@ -20,42 +20,36 @@ ParsedReportOptions ParseReportOptions(std::span<const std::string_view> args) {
     return ParsedReportOptions{std::nullopt, std::move(message)};
   };
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view name = args[i];
-    if (onlyDirectories || !name.starts_with("-") || name == "-") {
+  tools::OptionReader reader(args);
+  while (!reader.AtEnd()) {
+    const std::string_view argument = reader.Next();
+    if (onlyDirectories || !argument.starts_with("-") || argument == "-") {
       if (haveBase) {
         return fail("one base directory only, not both " + Quoted(options.base) + " and " +
-                    Quoted(name));
+                    Quoted(argument));
       }
-      if (name.empty()) return fail("the base directory needs a path");
-      options.base = name;
+      if (argument.empty()) return fail("the base directory needs a path");
+      options.base = argument;
       haveBase = true;
       continue;
     }
-    if (name == "--") {
+    if (argument == "--") {
       onlyDirectories = true;
       continue;
     }
-    std::optional<std::string_view> inlineValue;
-    if (const auto equals = name.find('='); equals != std::string_view::npos) {
-      inlineValue = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
-    if (name == "--help") {
-      if (inlineValue) return fail("--help takes no value");
-      options.help = true;
-      return ParsedReportOptions{std::move(options), {}};
-    }
-    if (name != "--from" && name != "--to" && name != "--out") {
+    const tools::OptionWord word = tools::SplitOption(argument);
+    const std::string_view name = word.name;
+    const bool help = name == "--help";
+    if (!help && name != "--from" && name != "--to" && name != "--out") {
       return fail("unknown option " + std::string(name));
     }
     std::string_view value;
-    if (inlineValue) {
-      value = *inlineValue;
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return fail(std::string(name) + " needs a value");
+    if (std::string problem = reader.TakeValue(word, !help, value); !problem.empty()) {
+      return fail(std::move(problem));
+    }
+    if (help) {
+      options.help = true;
+      return ParsedReportOptions{std::move(options), {}};
     }
 
     if (name == "--out") {
