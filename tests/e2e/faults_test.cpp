@@ -197,10 +197,8 @@ TEST_F(FaultTest, AnUnreachableBaseDirectoryKeepsTheRecordUntilItCanBeReached) {
     ASSERT_TRUE(testing::WaitForFile(later / "logs/2026/12/11/12.log")) << c.name;
     std::this_thread::sleep_for(100ms);
     StopProgram();
-    EXPECT_EQ(ReadBytes(later / "logs/2026/12/11/12.log"), Lines({record})) << c.name;
-    EXPECT_EQ(ReadBytes(later / "logs/2026/12/11/12-Statistics.txt"),
-              Lines({record.substr(0, 16) + " Total 1 transmitted 1 not transmitted 0"}))
-        << c.name;
+    SCOPED_TRACE(c.name);
+    testing::ExpectLoggedOnceWithTheExitLine(later / "logs/2026/12/11", "12", record, true);
   }
 }
 
@@ -221,9 +219,7 @@ TEST_F(FaultTest, ALogHeldByAnotherWriterIsRetriedThenWrittenOnce) {
   ASSERT_TRUE(testing::WaitForFile(logs / "2026/12/11/12-Statistics.txt"));
   std::this_thread::sleep_for(100ms);
   StopProgram();
-  EXPECT_EQ(ReadBytes(logs / "2026/12/11/12.log"), Lines({record}));
-  EXPECT_EQ(ReadBytes(logs / "2026/12/11/12-Statistics.txt"),
-            Lines({record.substr(0, 16) + " Total 1 transmitted 0 not transmitted 1"}));
+  testing::ExpectLoggedOnceWithTheExitLine(logs / "2026/12/11", "12", record, false);
 }
 
 // The logs on a small file system that fills up and then gets room again: the program keeps

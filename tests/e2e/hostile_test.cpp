@@ -173,10 +173,8 @@ TEST_F(HostileTest, PlantsInTheLogTreeAreRefusedSaidAndOutlived) {
     ASSERT_TRUE(testing::WaitForFile(logs / "2026/12/11/12-Statistics.txt")) << c.name;
     std::this_thread::sleep_for(100ms);
     StopProgram();
-    EXPECT_EQ(ReadBytes(logs / "2026/12/11/12.log"), Lines({record})) << c.name;
-    EXPECT_EQ(ReadBytes(logs / "2026/12/11/12-Statistics.txt"),
-              Lines({record.substr(0, 16) + " Total 1 transmitted 0 not transmitted 1"}))
-        << c.name;
+    SCOPED_TRACE(c.name);
+    testing::ExpectLoggedOnceWithTheExitLine(logs / "2026/12/11", "12", record, false);
   }
 }
 

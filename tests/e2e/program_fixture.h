@@ -17,6 +17,7 @@
 
 #include "e2e/program_runner.h"
 #include "platform/posix/shared_memory_block.h"
+#include "platform/product.h"
 
 namespace skein::testing {
 
@@ -29,16 +30,28 @@ inline int ThisYear() {
   return local.tm_year + 1900;
 }
 
+// What a save writes: the program's name and version from its build, and this year.
 inline std::string SavedSettings(const std::string& directory, const std::string& last) {
-  return "[Global]\r\nApplicationName = SkeinerWard\r\nVersion = SkeinerWard 3.11 \xA9 " +
-         std::to_string(ThisYear()) + "\r\n[Setting]\r\nDirectory = " + directory +
-         "\r\nLast = " + last + "\r\n";
+  const std::string name(platform::kProductName);
+  return "[Global]\r\nApplicationName = " + name + "\r\nVersion = " + name + " " +
+         std::string(platform::kProductVersion) + " \xA9 " + std::to_string(ThisYear()) +
+         "\r\n[Setting]\r\nDirectory = " + directory + "\r\nLast = " + last + "\r\n";
 }
 
 inline std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+// Once the program has ended: the hour's log in `day` holds `record` alone, once, and the hour's
+// statistics the one line written at exit, which counts it.
+inline void ExpectLoggedOnceWithTheExitLine(const fs::path& day, const std::string& hour,
+                                            const std::string& record, bool transmitted) {
+  EXPECT_EQ(ReadBytes(day / (hour + ".log")), Lines({record}));
+  EXPECT_EQ(ReadBytes(day / (hour + "-Statistics.txt")),
+            Lines({record.substr(0, 16) + " Total 1 transmitted " +
+                   (transmitted ? "1 not transmitted 0" : "0 not transmitted 1")}));
 }
 
 class ProgramTest : public ::testing::Test {

@@ -41,9 +41,7 @@ TEST_F(ProgramTest, LogsAStreamAcrossHoursAndADayThenAppendsAfterARestart) {
   EXPECT_EQ(ReadBytes(day1 / "23.log"), Lines({r2, r3}));
   EXPECT_EQ(ReadBytes(day1 / "23-Statistics.txt"),
             Lines({"2027-01-01 00:00 Total 2 transmitted 1 not transmitted 1"}));
-  EXPECT_EQ(ReadBytes(day2 / "00.log"), Lines({r4}));
-  EXPECT_EQ(ReadBytes(day2 / "00-Statistics.txt"),
-            Lines({r4.substr(0, 16) + " Total 1 transmitted 1 not transmitted 0"}));
+  testing::ExpectLoggedOnceWithTheExitLine(day2, "00", r4, true);
   EXPECT_EQ(ReadBytes(SettingsFile()), SavedSettings(LogsDir(), r4));
 
   // Restart with r4 still in the block: it is not logged again; the hour's files take more.
