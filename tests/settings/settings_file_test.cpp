@@ -7,12 +7,24 @@
 
 #include "fakes/fake_system.h"
 #include "fakes/memory_files.h"
+#include "platform/product.h"
 #include "settings/settings_text.h"
 
 namespace skein {
 namespace {
 
 using namespace std::string_view_literals;
+
+// The program's name and version as its build defines them: a save shows them in the settings file.
+std::string Product() {
+  return std::string(platform::kProductName) + " " + std::string(platform::kProductVersion);
+}
+
+// The first two lines of a save, in the year `year`.
+std::string SavedGlobalGroup(int year) {
+  return "[Global]\r\nApplicationName = " + std::string(platform::kProductName) +
+         "\r\nVersion = " + Product() + " \xA9 " + std::to_string(year) + "\r\n";
+}
 
 TEST(ProgramDirectoryTest, KeepsEverythingUpToTheLastSeparator) {
   struct Case {
@@ -37,7 +49,7 @@ TEST(ProgramDirectoryTest, KeepsEverythingUpToTheLastSeparator) {
 
 TEST(VersionBannerTest, AppendsTheYear) {
   EXPECT_EQ(VersionBanner(kFirstRunVersionText, 2024), "#version \xA9 2024");
-  EXPECT_EQ(VersionBanner(SaveVersionText(), 1999), "SkeinerWard 3.11 \xA9 1999");
+  EXPECT_EQ(VersionBanner(SaveVersionText(), 1999), Product() + " \xA9 1999");
 }
 
 class SettingsFileTest : public ::testing::Test {
@@ -81,13 +93,10 @@ TEST_F(SettingsFileTest, SaveWritesTheSixLines) {
   SettingsFile file(files_, system_);
   OnDisk() = kFirstRunFile;
   ASSERT_TRUE(file.Save({"C:\\Logs\\", "2024061112000000 record text \xA9 ending 1"}));
-  EXPECT_EQ(OnDisk(),
-            "[Global]\r\n"
-            "ApplicationName = SkeinerWard\r\n"
-            "Version = SkeinerWard 3.11 \xA9 2024\r\n"
-            "[Setting]\r\n"
-            "Directory = C:\\Logs\\\r\n"
-            "Last = 2024061112000000 record text \xA9 ending 1\r\n");
+  EXPECT_EQ(OnDisk(), SavedGlobalGroup(2024) +
+                          "[Setting]\r\n"
+                          "Directory = C:\\Logs\\\r\n"
+                          "Last = 2024061112000000 record text \xA9 ending 1\r\n");
 }
 
 TEST_F(SettingsFileTest, SaveOfEmptyValuesEndsTheirLinesInABlank) {
@@ -100,9 +109,7 @@ TEST_F(SettingsFileTest, SaveDropsWhateverElseTheFileHeld) {
   OnDisk() = "\xEF\xBB\xBF; mine\r\n[Extra]\r\nx = 1\r\n[setting]\r\ndirectory = /old/\r\n";
   SettingsFile file(files_, system_);
   ASSERT_TRUE(file.Save({"/new/", "r"}));
-  EXPECT_EQ(OnDisk(),
-            "[Global]\r\nApplicationName = SkeinerWard\r\nVersion = SkeinerWard 3.11 \xA9 2024\r\n"
-            "[Setting]\r\nDirectory = /new/\r\nLast = r\r\n");
+  EXPECT_EQ(OnDisk(), SavedGlobalGroup(2024) + "[Setting]\r\nDirectory = /new/\r\nLast = r\r\n");
 }
 
 TEST_F(SettingsFileTest, VersionTakesTheYearOfEachWrite) {
@@ -111,10 +118,10 @@ TEST_F(SettingsFileTest, VersionTakesTheYearOfEachWrite) {
   file.Load();
   EXPECT_NE(OnDisk().find("Version = #version \xA9 2023\r\n"), std::string::npos);
   ASSERT_TRUE(file.Save({"/d/", ""}));
-  EXPECT_NE(OnDisk().find("Version = SkeinerWard 3.11 \xA9 2023\r\n"), std::string::npos);
+  EXPECT_NE(OnDisk().find("Version = " + Product() + " \xA9 2023\r\n"), std::string::npos);
   system_.year = 2025;
   ASSERT_TRUE(file.Save({"/d/", ""}));
-  EXPECT_NE(OnDisk().find("Version = SkeinerWard 3.11 \xA9 2025\r\n"), std::string::npos);
+  EXPECT_NE(OnDisk().find("Version = " + Product() + " \xA9 2025\r\n"), std::string::npos);
   EXPECT_EQ(system_.yearQueries, 3);
 }
 
@@ -209,22 +216,27 @@ TEST_F(SettingsFileTest, UnwritableDirectoryLoadsEmptyValuesSilently) {
   EXPECT_EQ(files_.reads, 2);
 }
 
-TEST_F(SettingsFileTest, RefusedSaveReportsAndKeepsTheOldFile) {
-  OnDisk() = "[Setting]\r\nDirectory = /old/\r\n";
-  SettingsFile file(files_, system_);
-  files_.refuseReplace = true;
-  EXPECT_FALSE(file.Save({"/new/", "r"}));
-  EXPECT_EQ(OnDisk(), "[Setting]\r\nDirectory = /old/\r\n");
-}
-
-TEST_F(SettingsFileTest, SaveThatCannotReachTheDiskReportsAndKeepsTheOldFile) {
-  OnDisk() = "[Setting]\r\nDirectory = /old/\r\n";
-  SettingsFile file(files_, system_);
-  files_.failCommit = true;
-  EXPECT_FALSE(file.Save({"/new/", "r"}));
-  EXPECT_EQ(OnDisk(), "[Setting]\r\nDirectory = /old/\r\n");
-  files_.failCommit = false;
-  EXPECT_EQ(file.Load().baseDirectory, "/old/");
+// A save refused at the start (no temporary file) or failing at the end (the commit cannot reach
+// the disk) reports it and keeps the old file, which the next start-up reads as it was.
+TEST_F(SettingsFileTest, AFailedSaveReportsAndKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    bool testing::MemoryFiles::*fault;
+  };
+  const Case cases[] = {
+      {"refused", &testing::MemoryFiles::refuseReplace},
+      {"commit fails", &testing::MemoryFiles::failCommit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnDisk() = "[Setting]\r\nDirectory = /old/\r\n";
+    SettingsFile file(files_, system_);
+    files_.*c.fault = true;
+    EXPECT_FALSE(file.Save({"/new/", "r"}));
+    EXPECT_EQ(OnDisk(), "[Setting]\r\nDirectory = /old/\r\n");
+    files_.*c.fault = false;
+    EXPECT_EQ(file.Load().baseDirectory, "/old/");
+  }
 }
 
 }  // namespace
