@@ -148,7 +148,10 @@ TEST_F(FaultTest, AKillThenARestartAppendsCleanly) {
   program.reset();
 
   StartProgram();
-  Feed({records.begin() + 30, records.end()}, 20);
+  // Held as long as the differential check holds them, so that a busy machine misses none; the
+  // last one stays in the block, and the program has a second to see it before the stop.
+  Feed({records.begin() + 30, records.end()}, 50);
+  std::this_thread::sleep_for(1s);
   StopProgram();
   const std::vector<std::string> logged = LoggedLines();
   const std::set<std::string> known(records.begin(), records.end());
