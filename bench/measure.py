@@ -15,9 +15,9 @@ Usage: measure.py MEASUREMENT --build DIR [options]
                 writing its page: time, page size, peak memory
   summary       every figure beside its target, from the JSON file the others filled
 
-The program reads the record channel by its fixed name, so fidelity, idle, shutdown and qt belong
-in a mount namespace with a private /dev/shm (scripts/bench makes one), where no other program
-can publish into it. Each measurement prints its figures and adds them to --json FILE.
+The program reads the record channel by its fixed name (skein-feed --channel-name prints it), so
+fidelity, idle, shutdown and qt belong in a mount namespace with a private /dev/shm (scripts/bench
+makes one), where no other program can publish into it. Each measurement prints its figures and adds them to --json FILE.
 """
 
 import argparse
@@ -32,7 +32,6 @@ import sys
 import tempfile
 import time
 
-CHANNEL = "/dev/shm/KVOR_300871_140263_GATE1"
 BUFFER_SIZE = 4096
 IDLE_RECORD = b"2026-12-31 22:03:00 #000001 Qz81xaBcDe 1"
 
@@ -127,9 +126,16 @@ def publish(feed, texts, hold_ms):
                    input=b"".join(t + b"\n" for t in texts))
 
 
-def reset_channel():
-    if os.path.exists(CHANNEL):
-        os.unlink(CHANNEL)
+def channel_path(feed):
+    """Where the record channel's object lies, as skein-feed names the channel."""
+    name = subprocess.run([feed, "--channel-name"], check=True, stdout=subprocess.PIPE).stdout
+    return "/dev/shm/" + name.decode().strip()
+
+
+def reset_channel(feed):
+    channel = channel_path(feed)
+    if os.path.exists(channel):
+        os.unlink(channel)
 
 
 # ---- /proc -------------------------------------------------------------------------------------
@@ -287,7 +293,7 @@ def fidelity(args, figures):
           % (args.count, args.per_hour, load_average()), flush=True)
     results = []
     for index, hold in enumerate(args.holds):
-        reset_channel()
+        reset_channel(args.feed)
         texts = generate(args.feed, args.count, args.per_hour, args.start, 1000 + index)
         install = Installation(args.program, args.work)
         # The first text is in the block before the program starts, so its first poll logs it.
@@ -331,7 +337,7 @@ def mapped_libraries(pid):
 def idle(args, figures):
     print("== idle cost over %d s, side by side (load average %s)"
           % (args.window, load_average()), flush=True)
-    reset_channel()
+    reset_channel(args.feed)
     publish(args.feed, [IDLE_RECORD], 0)
     installs = {"ours": Installation(args.program, args.work)}
     if args.lean:
@@ -424,7 +430,7 @@ def shutdown(args, figures):
     times = []
     complete = True
     for run in range(args.runs):
-        reset_channel()
+        reset_channel(args.feed)
         texts = generate(args.feed, 400, 3600, "2026-12-30 20", 2000 + run)
         fill = 1
         while fill < len(texts) and simulated_waiting(texts[:fill + 1]) is not None:
@@ -475,7 +481,7 @@ def qt(args, figures):
     if shutil.which("Xvfb") is None:
         print("  no Xvfb to give it a display; skipped")
         return
-    reset_channel()
+    reset_channel(args.feed)
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
                                "-screen", "0", "1024x768x24"], pass_fds=(write_end,),

@@ -21,7 +21,7 @@ char* MapForWriting(const std::string& name) {
   const int fd = ::shm_open(name.c_str(), O_RDWR, 0);
   if (fd < 0) return nullptr;
   void* view =
-      ::mmap(nullptr, platform::kRecordBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      ::mmap(nullptr, platform::kRecordChannelSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   ::close(fd);
   return view == MAP_FAILED ? nullptr : static_cast<char*>(view);
 }
@@ -73,7 +73,7 @@ PollSetup::~PollSetup() {
 }
 
 void PollSetup::Unmap::operator()(char* view) const {
-  ::munmap(view, platform::kRecordBlockSize);
+  ::munmap(view, platform::kRecordChannelSize);
 }
 
 void PollSetup::Publish(const std::string& record) {

@@ -25,10 +25,12 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/posix/shared_memory_block.h"
+#include "platform/record_block.h"
+
 namespace {
 
-constexpr std::size_t kBlockSize = 256;
-constexpr char kDefaultBlock[] = "/KVOR_300871_140263_GATE1";
+constexpr std::size_t kBlockSize = skein::platform::kRecordChannelSize;
 
 std::atomic<bool> gStop{false};
 
@@ -117,7 +119,9 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return Usage();
   const std::string_view mode = argv[1];
-  const char* blockName = argc == 3 ? argv[2] : kDefaultBlock;
+  const std::string blockName =
+      argc == 3 ? argv[2]
+                : skein::platform::SharedMemoryObjectName(skein::platform::kRecordChannelName);
 
   // No SA_RESTART: the sleep and the wait end early, and the loops see the flag at once.
   struct sigaction action {};
@@ -131,9 +135,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode != "poll" && mode != "both") return Usage();
-  const char* block = MapBlock(blockName);
+  const char* block = MapBlock(blockName.c_str());
   if (block == nullptr) {
-    std::fprintf(stderr, "skein_reference_poller: cannot open the block %s\n", blockName);
+    std::fprintf(stderr, "skein_reference_poller: cannot open the block %s\n", blockName.c_str());
     return 1;
   }
   if (mode == "poll") {

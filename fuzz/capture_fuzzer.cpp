@@ -23,11 +23,11 @@
 #include "capture/capture_loop.h"
 #include "capture/log_tree.h"
 #include "capture/record.h"
-#include "capture/record_channel.h"
 #include "fakes/fake_record_block.h"
 #include "fakes/fake_system.h"
 #include "fuzz_check.h"
 #include "platform/posix/posix_working_directory.h"
+#include "platform/record_block.h"
 #include "settings/settings_text.h"
 
 namespace skein::fuzz {
@@ -135,7 +135,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
   std::size_t logBytes = 0;
   bool lineBreakInside = false;
   {
-    testing::FakeRecordBlock block(kRecordChannelSize);
+    testing::FakeRecordBlock block(platform::kRecordChannelSize);
     testing::FakeSystem system;
     platform::PosixWorkingDirectory directory;
     Check(directory.Enter(sandbox.start.string()), "entering the start directory");
@@ -143,14 +143,15 @@ void Run(const std::uint8_t* data, std::size_t size) {
 
     // What the settings file gave back of the last record: until this run logs a record, a text
     // that the file would give back the same way is that record.
-    std::string last(SettingsValueAsRestored(input.ConsumeRandomLengthString(kRecordChannelSize)));
+    std::string last(
+        SettingsValueAsRestored(input.ConsumeRandomLengthString(platform::kRecordChannelSize)));
     bool loggedThisRun = false;
     loop.Restore(sandbox.base.string() + "/", last);
     loop.Begin();
 
     while (input.remaining_bytes() > 0) {
-      const std::string content = input.ConsumeRandomLengthString(kRecordChannelSize);
-      block.bytes.assign(kRecordChannelSize, '\0');
+      const std::string content = input.ConsumeRandomLengthString(platform::kRecordChannelSize);
+      block.bytes.assign(platform::kRecordChannelSize, '\0');
       block.bytes.replace(0, content.size(), content);
       const std::string text = TextOf(content);
       const bool isNew =

@@ -23,7 +23,7 @@ inline int RunPosixProgram(platform::Shell& shell) {
       {shell, files, system, workingDirectory, [](std::string_view name, std::size_t size) {
          std::string why;
          std::unique_ptr<platform::RecordBlock> block =
-             platform::SharedMemoryBlock::Open("/" + std::string(name), size, &why);
+             platform::SharedMemoryBlock::Open(platform::SharedMemoryObjectName(name), size, &why);
          return platform::ChannelOpening(std::move(block), std::move(why));
        }});
   return application.Run();

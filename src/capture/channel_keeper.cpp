@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "capture/record_channel.h"
+#include "platform/record_block.h"
 
 namespace skein {
 namespace {
@@ -11,7 +11,7 @@ constexpr std::string_view kSubject = "record channel";
 
 std::string ChannelText(std::string_view rest) {
   std::string text = "Record channel ";
-  text += kRecordChannelName;
+  text += platform::kRecordChannelName;
   text += ' ';
   text += rest;
   return text;
@@ -26,7 +26,8 @@ ChannelKeeper::ChannelKeeper(Opener open, OnceNotices& notices, Clock clock)
 
 void ChannelKeeper::TryOpen() {
   lastTry_ = clock_();
-  platform::ChannelOpening opening = open_(kRecordChannelName, kRecordChannelSize);
+  platform::ChannelOpening opening =
+      open_(platform::kRecordChannelName, platform::kRecordChannelSize);
   block_ = std::move(opening.block);
   if (block_) {
     refusal_.clear();

@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaxCopies = 4;
 
 std::string_view CopyText(platform::RecordBlock& block,
-                          std::array<char, kRecordChannelSize>& into) {
+                          std::array<char, platform::kRecordChannelSize>& into) {
   const std::size_t copied = block.Read(into);
   const void* zero = std::memchr(into.data(), 0, copied);
   const std::size_t length =
@@ -23,12 +23,12 @@ std::string_view CopyText(platform::RecordBlock& block,
 
 std::optional<std::string> ReadRecordText(platform::RecordBlock& block,
                                           std::string_view confirmed) {
-  std::array<char, kRecordChannelSize> first{};
-  std::array<char, kRecordChannelSize> second{};
+  std::array<char, platform::kRecordChannelSize> first{};
+  std::array<char, platform::kRecordChannelSize> second{};
   std::string_view previous = CopyText(block, first);
   if (previous == confirmed) return std::string(previous);
   for (int copy = 1; copy < kMaxCopies; ++copy) {
-    std::array<char, kRecordChannelSize>& into = (copy % 2 == 1) ? second : first;
+    std::array<char, platform::kRecordChannelSize>& into = (copy % 2 == 1) ? second : first;
     const std::string_view current = CopyText(block, into);
     if (current == previous) return std::string(current);
     previous = current;

@@ -9,9 +9,6 @@
 
 namespace skein {
 
-inline constexpr std::string_view kRecordChannelName = "KVOR_300871_140263_GATE1";
-inline constexpr std::size_t kRecordChannelSize = 256;
-
 // The text at the start of the block: its bytes up to the first zero byte, or all 256.
 //
 // The writer replaces the block while we copy it, so one copy can join the start of one record

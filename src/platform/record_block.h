@@ -4,9 +4,15 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace skein::platform {
+
+// The record channel: the name the writer publishes under, on every platform, and the size of its
+// block. Each backend spells the name as its system wants it.
+inline constexpr std::string_view kRecordChannelName = "KVOR_300871_140263_GATE1";
+inline constexpr std::size_t kRecordChannelSize = 256;
 
 // The named shared-memory block a writer publishes its latest record in. Opened once; it stays
 // open until the process ends and is never resized or cleared by this program.

@@ -12,6 +12,7 @@
 #include "fakes/fake_working_directory.h"
 #include "fakes/memory_files.h"
 #include "fakes/records.h"
+#include "platform/record_block.h"
 
 namespace skein {
 namespace {
@@ -99,7 +100,10 @@ class ApplicationTest : public ::testing::Test {
 TEST_F(ApplicationTest, AFirstRunWhosePromptIsCancelledEndsAfterOnePass) {
   Application& application = App();
   EXPECT_EQ(application.Run(), 0);
+  // The name every writer publishes under: spelt out here, so that a change to it cannot pass
+  // unnoticed.
   EXPECT_EQ(openedName, "KVOR_300871_140263_GATE1");
+  EXPECT_EQ(openedName, platform::kRecordChannelName);
   EXPECT_EQ(openedSize, 256u);
   EXPECT_EQ(files.files[std::string(kSettingsPath)],
             "[Global]\r\nApplicationName = #app_name\r\nVersion = #version \xA9 2026\r\n"
@@ -445,13 +449,15 @@ TEST_F(ApplicationTest, ARefusedChannelIsSaidOnceAndCaptureBeginsWhenItIsSound) 
   while (attempts < 3) std::this_thread::yield();
   EXPECT_TRUE(application.RunPass());
   EXPECT_EQ(shell.Notices(),
-            std::vector<std::string>{"Record channel KVOR_300871_140263_GATE1 is not ours: owner "
-                                     "1001, mode 0666; trying again every second"});
+            std::vector<std::string>{"Record channel " + std::string(platform::kRecordChannelName) +
+                                     " is not ours: owner 1001, mode 0666; trying again every "
+                                     "second"});
   EXPECT_EQ(application.Capture()->State().lastRecord, "");
 
   sound = true;
   WaitUntilLogged(application, record);
-  EXPECT_EQ(shell.Notices().back(), "Record channel KVOR_300871_140263_GATE1 is open; capturing");
+  EXPECT_EQ(shell.Notices().back(),
+            "Record channel " + std::string(platform::kRecordChannelName) + " is open; capturing");
   shell.Push(Kind::CloseRequest);
   EXPECT_TRUE(RunToEnd(application));
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), record + "\r\n");

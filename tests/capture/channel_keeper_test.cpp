@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/record_channel.h"
 #include "fakes/fake_record_block.h"
+#include "platform/record_block.h"
 
 namespace skein {
 namespace {
@@ -23,7 +23,7 @@ class ChannelKeeperTest : public ::testing::Test {
     return ChannelKeeper(
         [this](std::string_view name, std::size_t size) {
           names.emplace_back(name);
-          EXPECT_EQ(size, kRecordChannelSize);
+          EXPECT_EQ(size, platform::kRecordChannelSize);
           if (answers.empty() || answers.front().empty()) {
             if (!answers.empty()) answers.pop_front();
             return platform::ChannelOpening(std::make_unique<Shared>(block), "");
@@ -64,7 +64,7 @@ TEST_F(ChannelKeeperTest, ASoundChannelIsOpenedOnceAndSaysNothing) {
   EXPECT_EQ(ReadOnce(keeper), 256u);
   now += 10s;
   ReadOnce(keeper);
-  EXPECT_EQ(names, std::vector<std::string>{std::string(kRecordChannelName)});
+  EXPECT_EQ(names, std::vector<std::string>{std::string(platform::kRecordChannelName)});
   EXPECT_TRUE(said.empty());
 }
 
@@ -83,9 +83,8 @@ TEST_F(ChannelKeeperTest, ARefusedChannelIsSaidOnceAndRetriedEverySecond) {
   }
   EXPECT_EQ(names.size(), 1u) << "no second attempt within the second";
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0],
-            "Record channel KVOR_300871_140263_GATE1 is not ours: owner 1001, mode 0666; trying "
-            "again every second");
+  EXPECT_EQ(said[0], "Record channel " + std::string(platform::kRecordChannelName) +
+                         " is not ours: owner 1001, mode 0666; trying again every second");
 
   now += 10ms;
   ReadOnce(keeper);
@@ -102,7 +101,8 @@ TEST_F(ChannelKeeperTest, ARefusedChannelIsSaidOnceAndRetriedEverySecond) {
   EXPECT_EQ(ReadOnce(keeper), 256u) << "the attempt that succeeds reads at once";
   EXPECT_TRUE(keeper.IsOpen());
   ASSERT_EQ(said.size(), 3u);
-  EXPECT_EQ(said[2], "Record channel KVOR_300871_140263_GATE1 is open; capturing");
+  EXPECT_EQ(said[2],
+            "Record channel " + std::string(platform::kRecordChannelName) + " is open; capturing");
   now += 5s;
   ReadOnce(keeper);
   EXPECT_EQ(names.size(), 4u) << "an open channel is never opened again";
@@ -114,8 +114,8 @@ TEST_F(ChannelKeeperTest, AnOpenerWithoutAReasonStillSaysTheChannelCannotBeOpene
                        notices, [this] { return now; });
   ReadOnce(keeper);
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0],
-            "Record channel KVOR_300871_140263_GATE1 cannot be opened; trying again every second");
+  EXPECT_EQ(said[0], "Record channel " + std::string(platform::kRecordChannelName) +
+                         " cannot be opened; trying again every second");
 }
 
 }  // namespace

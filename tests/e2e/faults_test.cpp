@@ -269,7 +269,7 @@ TEST_F(FaultTest, AnUnwritableProgramDirectoryShowsTheErrorAndLoggingGoesOn) {
   WriteBytes(SettingsFile(), SavedSettings(LogsDir(), ""));
   const std::string before = ReadBytes(SettingsFile());
   // Readable by all, writable by nobody else: the channel of a writer running as root.
-  ::chmod(("/dev/shm" + std::string(platform::kRecordChannelName)).c_str(), 0644);
+  ::chmod(("/dev/shm" + tools::RecordChannelObjectName()).c_str(), 0644);
   const std::string record = MakeRecord("2026-12-11", "12", '1');
   block->Publish(record);
 
@@ -308,9 +308,9 @@ TEST_F(FaultTest, HostileChannelContentsNeverCrashOrEscapeTheBaseDirectory) {
 
 TEST_F(FaultTest, AShortBlockLeftByAnotherProgramIsReadWithinItsSize) {
   block.reset();
-  ::shm_unlink(std::string(platform::kRecordChannelName).c_str());
-  const int fd = ::shm_open(std::string(platform::kRecordChannelName).c_str(),
-                            O_CREAT | O_RDWR | O_EXCL, 0600);
+  ::shm_unlink(tools::RecordChannelObjectName().c_str());
+  const int fd =
+      ::shm_open(tools::RecordChannelObjectName().c_str(), O_CREAT | O_RDWR | O_EXCL, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, 16), 0);
   ASSERT_EQ(::write(fd, "2026-12-11 12:00", 16), 16);
@@ -332,7 +332,7 @@ TEST_F(FaultTest, AWriterFlappingTheBlockNeverGetsATornMixLogged) {
   StartProgram();
   std::atomic<bool> stop{false};
   std::thread writer([&] {
-    auto own = platform::SharedMemoryBlock::Open(platform::kRecordChannelName);
+    auto own = tools::RecordWriter::Open(tools::RecordChannelObjectName());
     for (bool odd = false; !stop; odd = !odd) {
       own->Publish(odd ? x : y);
       std::this_thread::sleep_for(1ms);

@@ -18,6 +18,7 @@
 
 #include "e2e/program_fixture.h"
 #include "fakes/records.h"
+#include "platform/record_block.h"
 
 namespace skein {
 namespace {
@@ -50,7 +51,7 @@ class HostileTest : public testing::ProgramTest {
     }
   }
 
-  std::string ChannelPath() const { return "/dev/shm" + std::string(platform::kRecordChannelName); }
+  std::string ChannelPath() const { return "/dev/shm" + tools::RecordChannelObjectName(); }
   std::string Errors() const { return ReadBytes(root / "stderr.txt"); }
 };
 
@@ -84,15 +85,15 @@ TEST_F(HostileTest, ASquattedChannelIsSaidOnceAndTakenWhenFree) {
   };
   for (const Case& c : cases) {
     block.reset();
-    ::shm_unlink(std::string(platform::kRecordChannelName).c_str());
+    ::shm_unlink(tools::RecordChannelObjectName().c_str());
     fs::remove_all(logs);
     fs::create_directory(logs);
     fs::remove(root / "stderr.txt");
     c.plant(ChannelPath());
     WriteBytes(SettingsFile(), SavedSettings(LogsDir(), ""));
     StartProgram();
-    const std::string refusal = "Record channel KVOR_300871_140263_GATE1 " + std::string(c.said) +
-                                "; trying again every second\n";
+    const std::string refusal = "Record channel " + std::string(platform::kRecordChannelName) +
+                                " " + std::string(c.said) + "; trying again every second\n";
     ASSERT_TRUE(testing::WaitForText(root / "stderr.txt", refusal)) << c.name << ": " << Errors();
     std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(Occurrences(Errors(), "Record channel"), 1u) << c.name << ": said once";
@@ -100,9 +101,10 @@ TEST_F(HostileTest, ASquattedChannelIsSaidOnceAndTakenWhenFree) {
 
     fs::remove(ChannelPath());
     ASSERT_TRUE(testing::WaitForText(
-        root / "stderr.txt", "Record channel KVOR_300871_140263_GATE1 is open; capturing\n"))
+        root / "stderr.txt",
+        "Record channel " + std::string(platform::kRecordChannelName) + " is open; capturing\n"))
         << c.name;
-    block = platform::SharedMemoryBlock::Open(platform::kRecordChannelName);
+    block = tools::RecordWriter::Open(tools::RecordChannelObjectName());
     ASSERT_NE(block, nullptr) << c.name << ": the program's own channel";
     const std::string record = MakeRecord("2026-12-11", "12", '1');
     block->Publish(record);

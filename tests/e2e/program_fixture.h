@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/record_writer.h"
 #include "e2e/program_runner.h"
-#include "platform/posix/shared_memory_block.h"
 #include "platform/product.h"
 
 namespace skein::testing {
@@ -62,21 +62,21 @@ class ProgramTest : public ::testing::Test {
     privateSharedMemory = ::unshare(CLONE_NEWNS) == 0 &&
                           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                           ::mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") == 0;
-    ::shm_unlink(std::string(platform::kRecordChannelName).c_str());
+    ::shm_unlink(tools::RecordChannelObjectName().c_str());
     char pattern[] = "/tmp/skein-e2e-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root = pattern;
     logs = root / "logs";
     fs::create_directory(logs);
     fs::copy_file(SKEIN_PROGRAM_PATH, root / "skeinerward");
-    block = platform::SharedMemoryBlock::Open(platform::kRecordChannelName);
+    block = tools::RecordWriter::Open(tools::RecordChannelObjectName());
     ASSERT_NE(block, nullptr);
   }
 
   void TearDown() override {
     program.reset();
     block.reset();
-    ::shm_unlink(std::string(platform::kRecordChannelName).c_str());
+    ::shm_unlink(tools::RecordChannelObjectName().c_str());
     std::error_code ignored;
     fs::remove_all(root, ignored);
   }
@@ -111,7 +111,7 @@ class ProgramTest : public ::testing::Test {
   bool privateSharedMemory = false;
   fs::path root;
   fs::path logs;
-  std::unique_ptr<platform::SharedMemoryBlock> block;
+  std::unique_ptr<tools::RecordWriter> block;
   std::unique_ptr<ChildProcess> program;
 };
 

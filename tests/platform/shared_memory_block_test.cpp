@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/record_writer.h"
+
 namespace skein::platform {
 namespace {
 
@@ -106,7 +108,9 @@ TEST_F(SharedMemoryBlockTest, ReadStopsAtTheBufferSize) {
   const std::string name = UniqueName();
   auto block = SharedMemoryBlock::Open(name);
   ASSERT_NE(block, nullptr);
-  ASSERT_TRUE(block->Publish(std::string(256, 'r')));
+  auto writer = tools::RecordWriter::Open(name);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(writer->Publish(std::string(256, 'r')));
 
   EXPECT_EQ(ReadAll(*block, 10), std::string(10, 'r'));
   EXPECT_EQ(ReadAll(*block, 0), "");
@@ -125,7 +129,9 @@ TEST_F(SharedMemoryBlockTest, OpensAnExistingObjectWithoutClearingIt) {
   EXPECT_EQ(ReadAll(*block, 256), content.substr(0, 256));
 
   // Publishing touches the text and its end mark only, never the bytes further on.
-  ASSERT_TRUE(block->Publish("abc"));
+  auto writer = tools::RecordWriter::Open(name);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(writer->Publish("abc"));
   content.replace(0, 4, "abc\0"s);
   EXPECT_EQ(ContentOf(name), content);
 }
@@ -139,7 +145,9 @@ TEST_F(SharedMemoryBlockTest, AShortExistingObjectLimitsReadsAndPublishing) {
   EXPECT_EQ(SizeOf(name), 16);
   EXPECT_EQ(ReadAll(*block, 256), "0123456789abcdef");
 
-  ASSERT_TRUE(block->Publish("a text much longer than sixteen bytes"));
+  auto writer = tools::RecordWriter::Open(name);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(writer->Publish("a text much longer than sixteen bytes"));
   EXPECT_EQ(ReadAll(*block, 256), "a text much long");
   EXPECT_EQ(SizeOf(name), 16);
 }
@@ -148,17 +156,19 @@ TEST_F(SharedMemoryBlockTest, SurvivesAnObjectShrunkByAnotherProcess) {
   const std::string name = UniqueName();
   auto block = SharedMemoryBlock::Open(name);
   ASSERT_NE(block, nullptr);
-  ASSERT_TRUE(block->Publish(std::string(200, 'w')));
+  auto writer = tools::RecordWriter::Open(name);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(writer->Publish(std::string(200, 'w')));
 
   Resize(name, 10);
   EXPECT_EQ(ReadAll(*block, 256), std::string(10, 'w'));
   // Writing through the older, longer mapping must stay inside what the object still holds.
-  EXPECT_TRUE(block->Publish(std::string(100, 'n')));
+  EXPECT_TRUE(writer->Publish(std::string(100, 'n')));
   EXPECT_EQ(ReadAll(*block, 256), std::string(10, 'n'));
 
   Resize(name, 0);
   EXPECT_EQ(ReadAll(*block, 256), "");
-  EXPECT_FALSE(block->Publish("nothing fits"));
+  EXPECT_FALSE(writer->Publish("nothing fits"));
 }
 
 TEST_F(SharedMemoryBlockTest, MapsAnObjectThatGetsItsSizeOnlyAfterTheOpen) {
@@ -166,16 +176,18 @@ TEST_F(SharedMemoryBlockTest, MapsAnObjectThatGetsItsSizeOnlyAfterTheOpen) {
   CreateObject(name, "");  // caught between its creator's create and size steps
   auto block = SharedMemoryBlock::Open(name);
   ASSERT_NE(block, nullptr);
-  EXPECT_FALSE(block->Publish("too early"));
+  auto writer = tools::RecordWriter::Open(name);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_FALSE(writer->Publish("too early"));
 
   Resize(name, 256);
-  EXPECT_TRUE(block->Publish("in time"));
+  EXPECT_TRUE(writer->Publish("in time"));
   EXPECT_EQ(ReadAll(*block, 8), "in time"s + '\0');
 }
 
 TEST_F(SharedMemoryBlockTest, TwoOpensOfOneNameShareTheBlock) {
   const std::string name = UniqueName();
-  auto writer = SharedMemoryBlock::Open(name);
+  auto writer = tools::RecordWriter::Open(name);
   auto reader = SharedMemoryBlock::Open(name);
   ASSERT_NE(writer, nullptr);
   ASSERT_NE(reader, nullptr);
@@ -202,8 +214,10 @@ TEST_P(PublishTest, WritesTheTextAndOneZeroByteAtTheStart) {
   CreateObject(name, std::string(256, '#'));
   auto block = SharedMemoryBlock::Open(name);
   ASSERT_NE(block, nullptr);
+  auto writer = tools::RecordWriter::Open(name);
+  ASSERT_NE(writer, nullptr);
 
-  ASSERT_TRUE(block->Publish(GetParam().text));
+  ASSERT_TRUE(writer->Publish(GetParam().text));
   const std::string content = ReadAll(*block, 256);
   ASSERT_EQ(content.size(), 256u);
   const std::string& expected = GetParam().expectedBlockStart;
@@ -337,8 +351,12 @@ TEST_F(SharedMemoryBlockTest, ARootObjectReadableOnlyIsReadByAnotherUser) {
     if (!block) ::_exit(3);
     std::string into(64, '\0');
     into.resize(block->Read(into));
-    ::_exit(into.starts_with("2026-12-11 12:00:00 from the service") && !block->Publish("x") ? 0
-                                                                                             : 4);
+    // The writer's side opens it the same way, and cannot write it.
+    auto writer = tools::RecordWriter::Open(name, 256);
+    ::_exit(into.starts_with("2026-12-11 12:00:00 from the service") && writer &&
+                    !writer->Publish("x")
+                ? 0
+                : 4);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

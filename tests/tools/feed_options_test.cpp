@@ -8,16 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include "skein-feed/feed_block.h"
+#include "common/record_writer.h"
 
 namespace skein::feed {
 
 // Readable failure output for whole option sets.
 void PrintTo(const FeedOptions& o, std::ostream* out) {
   const GenerateOptions& g = o.generate;
-  *out << "{help=" << o.help << " block=" << o.block << " source=" << static_cast<int>(o.source)
-       << " file=" << o.file << " start=" << g.start.year << '-' << g.start.month << '-'
-       << g.start.day << ' ' << g.start.hour << " perHour=" << g.perHour << " count=" << g.count
+  *out << "{help=" << o.help << " channelName=" << o.channelName << " block=" << o.block
+       << " source=" << static_cast<int>(o.source) << " file=" << o.file
+       << " start=" << g.start.year << '-' << g.start.month << '-' << g.start.day << ' '
+       << g.start.hour << " perHour=" << g.perHour << " count=" << g.count
        << " transmitted=" << g.transmitted << " seed=" << g.seed << " hold=" << o.holdMs
        << " print=" << o.print << " final=" << (o.finalText ? '"' + *o.finalText + '"' : "none")
        << "}";
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                    o.generate.transmitted = "10";
                    o.generate.seed = 1;
                    o.holdMs = 30;
-                   o.block = std::string(platform::kRecordChannelName);
+                   o.block = tools::RecordChannelObjectName();
                  }},
         GoodCase{"EveryGeneratorOption",
                  {"--generate", "--start", "2024-02-28 23", "--per-hour", "5", "--count", "12",
@@ -118,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                    o.generate.count = 2;
                  }},
         GoodCase{"HelpAlone", {"--help"}, [](FeedOptions& o) { o.help = true; }},
+        GoodCase{"ChannelNameWinsOverWhatFollows",
+                 {"--channel-name", "--bogus"},
+                 [](FeedOptions& o) { o.channelName = true; }},
         GoodCase{"HelpWinsOverWhatFollows",
                  {"--print", "--help", "--bogus"},
                  [](FeedOptions& o) {
@@ -178,6 +182,7 @@ TEST(BadArgumentsTest, AreRefusedWithAReason) {
       {{"--per-hour", "3", "--stdin"}, "--per-hour only goes with --generate"},
       {{"--sample", "--print=yes"}, "--print takes no value"},
       {{"--help=1"}, "--help takes no value"},
+      {{"--channel-name=1"}, "--channel-name takes no value"},
       {{"--file", ""}, "--file needs a path"},
       {{"--file="}, "--file needs a path"},
       {{"--sample", "--block", ""}, "--block needs a name"},
@@ -198,7 +203,7 @@ TEST(FeedHelpTextTest, NamesEveryOption) {
   for (const std::string_view option :
        {"--file PATH", "--stdin", "--generate", "--sample", "--start", "--per-hour N", "--count N",
         "--transmitted PATTERN", "--seed N", "--block NAME", "--hold MS", "--print", "--final TEXT",
-        "--help"}) {
+        "--channel-name", "--help"}) {
     EXPECT_NE(help.find(option), std::string_view::npos) << option;
   }
 }

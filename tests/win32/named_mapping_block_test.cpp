@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "common/record_writer.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
@@ -26,7 +27,7 @@ TEST(NamedMappingBlock, IsCreatedZeroFilledAndSharedByName) {
   ASSERT_EQ(reader->Read(bytes), 256u);
   EXPECT_EQ(bytes, (std::array<char, 256>{})) << "a new block holds zero bytes";
 
-  auto writer = SharedMemoryBlock::Open(name);
+  auto writer = tools::RecordWriter::Open(name);
   ASSERT_NE(writer, nullptr);
   ASSERT_TRUE(writer->Publish("2026-12-11 12:00:00 a record"));
   ASSERT_EQ(reader->Read(bytes), 256u);

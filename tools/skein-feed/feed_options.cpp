@@ -73,6 +73,11 @@ constexpr OptionSpelling kOptions[] = {
        o.print = true;
        return std::string();
      }},
+    {"--channel-name", false, Role::Other,
+     [](FeedOptions& o, std::string_view) {
+       o.channelName = true;
+       return std::string();
+     }},
     {"--block", true, Role::Other,
      [](FeedOptions& o, std::string_view value) {
        if (value.empty()) return std::string("--block needs a name");
@@ -162,8 +167,8 @@ ParsedFeedOptions ParseFeedOptions(std::span<const std::string_view> args) {
     if (std::string problem = option->apply(options, value); !problem.empty()) {
       return fail(std::move(problem));
     }
-    // --help wins over anything after it.
-    if (options.help) return ParsedFeedOptions{options, {}};
+    // --help and --channel-name win over anything after them.
+    if (options.help || options.channelName) return ParsedFeedOptions{options, {}};
   }
 
   if (source.empty()) return fail("no records to write: give " + std::string(kSources));
@@ -206,6 +211,8 @@ Options for --generate only:
 Other options:
   --block NAME             the shared-memory object to write (default: the record
                            channel SkeinerWard reads)
+  --channel-name           print the record channel's name and nothing else (on
+                           Linux its object is /dev/shm/NAME)
   --hold MS                milliseconds each record stays in the block (default 30)
   --print                  print every text right after it was published, one a line
                            ending in LF, on standard output

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "skein-feed/feed_block.h"
+#include "common/record_writer.h"
 #include "skein-feed/record_generator.h"
 
 namespace skein::feed {
@@ -15,7 +15,8 @@ enum class RecordSource { File, Stdin, Generate };
 // What one run of skein-feed is to do. --sample arrives here as Generate with the defaults.
 struct FeedOptions {
   bool help = false;
-  std::string block = std::string(platform::kRecordChannelName);
+  bool channelName = false;  // print the record channel's name instead of writing
+  std::string block = tools::RecordChannelObjectName();
   RecordSource source = RecordSource::Generate;
   std::string file;  // with RecordSource::File
   GenerateOptions generate;
@@ -33,7 +34,7 @@ struct ParsedFeedOptions {
 };
 
 // Reads the arguments after the program name. Options taking a value accept both "--name VALUE"
-// and "--name=VALUE"; --help stops the reading and wins over anything after it.
+// and "--name=VALUE"; --help and --channel-name stop the reading and win over anything after them.
 ParsedFeedOptions ParseFeedOptions(std::span<const std::string_view> args);
 
 // The text --help prints.

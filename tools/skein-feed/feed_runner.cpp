@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "skein-feed/feed_block.h"
+#include "common/record_writer.h"
 #include "skein-feed/record_lines.h"
 
 namespace skein::feed {
@@ -13,7 +13,7 @@ namespace {
 
 class Publisher {
  public:
-  Publisher(platform::SharedMemoryBlock& block, const FeedOptions& options, std::ostream& output,
+  Publisher(tools::RecordWriter& block, const FeedOptions& options, std::ostream& output,
             std::ostream& errors)
       : block_(block), options_(options), output_(output), errors_(errors) {}
 
@@ -24,7 +24,7 @@ class Publisher {
     }
     if (options_.print) {
       // What the block took, so the printed lines can be held against the log as they are.
-      output_ << text.substr(0, platform::kRecordBlockSize) << '\n' << std::flush;
+      output_ << text.substr(0, platform::kRecordChannelSize) << '\n' << std::flush;
     }
     return true;
   }
@@ -37,7 +37,7 @@ class Publisher {
   }
 
  private:
-  platform::SharedMemoryBlock& block_;
+  tools::RecordWriter& block_;
   const FeedOptions& options_;
   std::ostream& output_;
   std::ostream& errors_;
@@ -70,8 +70,7 @@ int RunFeed(const FeedOptions& options, std::istream& input, std::ostream& outpu
     }
   }
   std::string why;
-  const auto block =
-      platform::SharedMemoryBlock::Open(options.block, platform::kRecordBlockSize, &why);
+  const auto block = tools::RecordWriter::Open(options.block, platform::kRecordChannelSize, &why);
   if (!block) {
     errors << "skein-feed: cannot open the shared-memory block \"" << options.block << "\": " << why
            << "\n";

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/record_block.h"
 #include "skein-feed/feed_options.h"
 #include "skein-feed/feed_runner.h"
 
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
   }
   if (parsed.options->help) {
     std::cout << skein::feed::FeedHelpText();
+    return 0;
+  }
+  if (parsed.options->channelName) {
+    std::cout << skein::platform::kRecordChannelName << '\n';
     return 0;
   }
   return skein::feed::RunFeed(*parsed.options, std::cin, std::cout, std::cerr);

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/record_block.h"
 #include "platform/shell.h"
 #include "platform/win32/main_window.h"
-#include "platform/win32/named_mapping_block.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_messages.h"
 #include "platform/win32/windows_api.h"

@@ -1,0 +1,44 @@
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "common/record_writer.h"
+#include "platform/win32/named_mapping_block.h"
+
+namespace skein::tools {
+
+std::string RecordChannelObjectName() {
+  return std::string(platform::kRecordChannelName);
+}
+
+struct RecordWriter::Block {
+  platform::NamedMapping mapping;
+};
+
+std::unique_ptr<RecordWriter> RecordWriter::Open(std::string_view name, std::size_t size,
+                                                 std::string* why) {
+  std::optional<platform::NamedMapping> mapping = platform::NamedMapping::Open(name, size, why);
+  if (!mapping) return nullptr;
+  std::unique_ptr<Block> block(new (std::nothrow) Block{std::move(*mapping)});
+  if (!block) return nullptr;
+  return std::unique_ptr<RecordWriter>(new (std::nothrow) RecordWriter(std::move(block)));
+}
+
+RecordWriter::RecordWriter(std::unique_ptr<Block> block) : block_(std::move(block)) {}
+
+RecordWriter::~RecordWriter() = default;
+
+bool RecordWriter::Publish(std::string_view text) {
+  platform::NamedMapping& mapping = block_->mapping;
+  const std::size_t room = std::min(mapping.Size(), mapping.Committed());
+  if (room == 0) return false;
+  // A plain copy with no lock: readers may catch it halfway, exactly as with the real writer.
+  const std::size_t length = std::min(text.size(), room);
+  std::memcpy(mapping.View(), text.data(), length);
+  if (length < room) mapping.View()[length] = '\0';
+  return true;
+}
+
+}  // namespace skein::tools
