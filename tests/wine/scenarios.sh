@@ -284,20 +284,21 @@ channel_name_held() {
   local holder=$!
   wait_line "$dir/holder.txt" held || fail "the name was not held"
   start; wait_window
-  local label=""
+  local label="" channel
+  channel="Record channel $("$wine" "$feed_exe" --channel-name 2>/dev/null | tr -d '\r')"
   for _ in $(seq 60); do
     label=$(poke label)
-    [[ $label == "Record channel KVOR_300871_140263_GATE1 "* ]] && break
+    [[ $label == "$channel "* ]] && break
     sleep 0.1
   done
-  [[ $label == "Record channel KVOR_300871_140263_GATE1 is held by another kind of object; trying again every second" ]] ||
+  [[ $label == "$channel is held by another kind of object; trying again every second" ]] ||
     fail "label: $label"
   wait "$holder"
   for _ in $(seq 60); do
-    [[ $(poke label) == "Record channel KVOR_300871_140263_GATE1 is open; capturing" ]] && break
+    [[ $(poke label) == "$channel is open; capturing" ]] && break
     sleep 0.1
   done
-  [[ $(poke label) == "Record channel KVOR_300871_140263_GATE1 is open; capturing" ]] ||
+  [[ $(poke label) == "$channel is open; capturing" ]] ||
     fail "not taken once free: $(poke label)"
   feed "$a"
   poke close >/dev/null
