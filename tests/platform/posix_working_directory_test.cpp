@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
-#include <vector>
+#include <memory>
+
+#include "platform/zero_byte_names.h"
 
 namespace skein::platform {
 namespace {
@@ -94,43 +95,9 @@ TEST_F(PosixWorkingDirectoryTest, ADirectoryIsNoLogFile) {
   EXPECT_EQ(directory.OpenForAppend("12.log"), nullptr);
 }
 
-// The system would stop at the zero byte and take what comes before it for the name: a directory
-// or file other than the one named. Such a name is refused, and nothing is made or written.
 TEST_F(PosixWorkingDirectoryTest, ANameWithAZeroByteIsRefusedAndNothingIsWritten) {
-  using namespace std::string_literals;
-  struct Case {
-    const char* name;
-    bool (*act)(PosixWorkingDirectory& in, const fs::path& top);
-  };
-  const Case cases[] = {
-      {"entering a base directory",
-       [](PosixWorkingDirectory& in, const fs::path& top) {
-         return in.Enter((top / "base").string() + "\0/elsewhere"s);
-       }},
-      {"making a base directory",
-       [](PosixWorkingDirectory& in, const fs::path& top) {
-         return in.Create((top / "made").string() + "\0/elsewhere"s);
-       }},
-      {"entering a level",
-       [](PosixWorkingDirectory& in, const fs::path&) { return in.Enter("base\0hidden"s); }},
-      {"making a level",
-       [](PosixWorkingDirectory& in, const fs::path&) { return in.Create("2026\0hidden"s); }},
-      {"opening a log",
-       [](PosixWorkingDirectory& in, const fs::path&) {
-         return in.OpenForAppend("12.log\0hidden"s) != nullptr;
-       }},
-  };
-  for (const Case& c : cases) {
-    fs::remove_all(root);
-    fs::create_directories(root / "base");
-    PosixWorkingDirectory fresh;
-    ASSERT_TRUE(fresh.Enter(root.string()));
-    EXPECT_FALSE(c.act(fresh, root)) << c.name;
-    EXPECT_TRUE(fresh.Enter("base")) << c.name << ": still in the directory entered before";
-    std::vector<fs::path> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) tree.push_back(entry.path());
-    EXPECT_EQ(tree, std::vector<fs::path>{root / "base"}) << c.name;
-  }
+  testing::ExpectZeroByteNamesRefused(root,
+                                      [] { return std::make_unique<PosixWorkingDirectory>(); });
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The capture thread's directory and log files on Windows, against the real system calls.
 #include "platform/win32/win32_working_directory.h"
 
-#include <filesystem>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/win32/unique_handle.h"
+#include "platform/zero_byte_names.h"
 #include "win32/scratch_folder.h"
 
 namespace skein::platform {
@@ -81,46 +81,12 @@ TEST_F(Win32WorkingDirectoryTest, ADirectoryIsNoLogFile) {
   EXPECT_EQ(directory.OpenForAppend("12.log"), nullptr);
 }
 
-// The system would stop at the zero byte and take what comes before it for the name: a folder or
-// file other than the one named. Such a name is refused, and nothing is made or written.
 TEST_F(Win32WorkingDirectoryTest, ANameWithAZeroByteIsRefusedAndNothingIsWritten) {
-  using namespace std::string_literals;
-  struct Case {
-    const char* name;
-    bool (*act)(Win32WorkingDirectory& in, const std::string& top);
-  };
-  const Case cases[] = {
-      {"entering a base folder",
-       [](Win32WorkingDirectory& in, const std::string& top) {
-         return in.Enter(top + "\\base" + "\0\\elsewhere"s);
-       }},
-      {"making a base folder",
-       [](Win32WorkingDirectory& in, const std::string& top) {
-         return in.Create(top + "\\made" + "\0\\elsewhere"s);
-       }},
-      {"entering a level",
-       [](Win32WorkingDirectory& in, const std::string&) { return in.Enter("base\0hidden"s); }},
-      {"making a level",
-       [](Win32WorkingDirectory& in, const std::string&) { return in.Create("2026\0hidden"s); }},
-      {"opening a log",
-       [](Win32WorkingDirectory& in, const std::string&) {
-         return in.OpenForAppend("12.log\0hidden"s) != nullptr;
-       }},
-  };
-  for (const Case& c : cases) {
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "base");
-    Win32WorkingDirectory directory;
-    ASSERT_TRUE(directory.Enter(Path()));
-    EXPECT_FALSE(c.act(directory, Path())) << c.name;
-    EXPECT_TRUE(directory.Enter("base")) << c.name << ": still in the folder entered before";
-    ASSERT_TRUE(::SetCurrentDirectoryA(start_.c_str()));
-    std::vector<std::filesystem::path> tree;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-      tree.push_back(entry.path());
-    }
-    EXPECT_EQ(tree, std::vector<std::filesystem::path>{root / "base"}) << c.name;
-  }
+  testing::ExpectZeroByteNamesRefused(root, [this] {
+    // Out of the folder before it is made anew: a process's current directory cannot be removed.
+    ::SetCurrentDirectoryA(start_.c_str());
+    return std::make_unique<Win32WorkingDirectory>();
+  });
 }
 
 TEST_F(Win32WorkingDirectoryTest, PathsFromTheStartStayThereAfterEntering) {
