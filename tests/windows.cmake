@@ -11,12 +11,13 @@ if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
 endif()
 add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# Everything that does not need a POSIX system: the core's tests, the pure Win32 mappings, the
-# tools' parsers, skein-report's counting and page, and the tests of the Win32 backend itself
-# (win32/).
+# Everything that does not need a POSIX system: the core's tests, the pure Win32 mappings and the
+# label hand-off, the tools' parsers, skein-report's counting and page, and the tests of the Win32
+# backend itself (win32/).
 file(GLOB SKEIN_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS app/*.cpp capture/*.cpp settings/*.cpp
-     tools/*.cpp platform/win32_*.cpp win32/*.cpp report/log_lines_test.cpp
-     report/report_options_test.cpp report/report_figures_test.cpp report/report_page_test.cpp)
+     tools/*.cpp platform/win32_*.cpp platform/label_hand_off_test.cpp win32/*.cpp
+     report/log_lines_test.cpp report/report_options_test.cpp report/report_figures_test.cpp
+     report/report_page_test.cpp)
 list(FILTER SKEIN_WINDOWS_TEST_SOURCES EXCLUDE REGEX "/tools/feed_runner_test\\.cpp$")
 add_executable(skein_tests ${SKEIN_WINDOWS_TEST_SOURCES})
 target_include_directories(skein_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}

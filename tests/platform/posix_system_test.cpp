@@ -69,6 +69,24 @@ TEST_F(StartProgramTest, ThePathIsOneArgumentAndNoShellSeesIt) {
   EXPECT_FALSE(fs::exists("x"));
 }
 
+// The system would stop at a zero byte and start or open what comes before it instead.
+TEST_F(StartProgramTest, ANameOrPathWithAZeroByteStartsNothing) {
+  using namespace std::string_literals;
+  AddProgram("viewer", 0);
+  AddProgram(kDesktopOpener, 0);
+  AddProgram("mousepad", 0);
+  AddProgram("last", 0);
+  system.StartProgram("viewer\0other"s, "/logs/12.log");
+  system.StartProgram("viewer", "/logs/12.log\0other"s);
+  system.OpenTextFile("/logs/12.log\0other"s);
+  // Started after them: by the time it has run, any of them started wrongly has had its turn.
+  system.StartProgram("last", "");
+  EXPECT_EQ(ArgumentsOf("last"), "0\n");
+  for (const std::string program : {"viewer", kDesktopOpener, "mousepad"}) {
+    EXPECT_FALSE(fs::exists(root / (program + ".args"))) << program;
+  }
+}
+
 // The desktop's opener missing, or finding nothing to open the file with: an editor takes over.
 struct OpenerCase {
   const char* name;

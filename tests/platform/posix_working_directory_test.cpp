@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+
+#include "platform/zero_byte_names.h"
 
 namespace skein::platform {
 namespace {
@@ -90,6 +93,11 @@ TEST_F(PosixWorkingDirectoryTest, ADirectoryIsNoLogFile) {
   fs::create_directory(root / "12.log");
   ASSERT_TRUE(directory.Enter(root.string()));
   EXPECT_EQ(directory.OpenForAppend("12.log"), nullptr);
+}
+
+TEST_F(PosixWorkingDirectoryTest, ANameWithAZeroByteIsRefusedAndNothingIsWritten) {
+  testing::ExpectZeroByteNamesRefused(root,
+                                      [] { return std::make_unique<PosixWorkingDirectory>(); });
 }
 
 }  // namespace

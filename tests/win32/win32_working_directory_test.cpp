@@ -1,9 +1,11 @@
 // The capture thread's directory and log files on Windows, against the real system calls.
 #include "platform/win32/win32_working_directory.h"
 
+#include <memory>
 #include <string>
 
 #include "platform/win32/unique_handle.h"
+#include "platform/zero_byte_names.h"
 #include "win32/scratch_folder.h"
 
 namespace skein::platform {
@@ -77,6 +79,14 @@ TEST_F(Win32WorkingDirectoryTest, ADirectoryIsNoLogFile) {
   ASSERT_TRUE(directory.Enter(Path()));
   ASSERT_TRUE(directory.Create("12.log"));
   EXPECT_EQ(directory.OpenForAppend("12.log"), nullptr);
+}
+
+TEST_F(Win32WorkingDirectoryTest, ANameWithAZeroByteIsRefusedAndNothingIsWritten) {
+  testing::ExpectZeroByteNamesRefused(root, [this] {
+    // Out of the folder before it is made anew: a process's current directory cannot be removed.
+    ::SetCurrentDirectoryA(start_.c_str());
+    return std::make_unique<Win32WorkingDirectory>();
+  });
 }
 
 TEST_F(Win32WorkingDirectoryTest, PathsFromTheStartStayThereAfterEntering) {

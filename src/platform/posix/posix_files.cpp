@@ -11,15 +11,17 @@
 
 #include "platform/posix/unique_fd.h"
 #include "platform/read_limit.h"
+#include "platform/system_name.h"
 #include "platform/temporary_name.h"
 
 namespace skein::platform {
 namespace {
 
-// The system takes zero-terminated paths; a path with a zero byte inside would name another file.
+// An empty path names no file; "" would put a replacement's temporary file in the current
+// directory.
 std::optional<std::string> SystemPath(std::string_view path) {
-  if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
-  return std::string(path);
+  if (path.empty()) return std::nullopt;
+  return SystemName(path);
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -8,8 +8,12 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "platform/system_name.h"
 
 extern char** environ;
 
@@ -114,17 +118,19 @@ int PosixSystem::LocalYear() {
 }
 
 void PosixSystem::StartProgram(std::string_view program, std::string_view argument) {
-  std::string name(program);
-  std::string arg(argument);
+  std::optional<std::string> name = SystemName(program);
+  std::optional<std::string> arg = SystemName(argument);
   pid_t pid = 0;
-  if (!Spawn(name, arg, pid)) return;
+  if (!name || !arg || !Spawn(*name, *arg, pid)) return;
   // Not waited for by the caller; a small thread collects its exit so no zombie is left.
   std::thread([pid] { WaitFor(pid); }).detach();
 }
 
 void PosixSystem::OpenTextFile(std::string_view path) {
+  std::optional<std::string> file = SystemName(path);
+  if (!file) return;
   std::string name(kDesktopOpener);
-  std::string arg(path);
+  std::string arg = std::move(*file);
   pid_t pid = 0;
   if (!Spawn(name, arg, pid)) {
     std::thread(StartFallbackEditor, std::move(arg)).detach();

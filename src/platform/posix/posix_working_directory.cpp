@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_name.h"
+
 namespace skein::platform {
 namespace {
 
@@ -105,27 +107,29 @@ std::optional<std::string> PosixWorkingDirectory::PathFromStart(std::string_view
 }
 
 bool PosixWorkingDirectory::Enter(std::string_view name) {
-  const std::string path(name);
+  const std::optional<std::string> path = SystemName(name);
+  if (!path) return false;
   const int at = current_.Valid() ? current_.Get() : AT_FDCWD;
   UniqueFd next(
-      ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | NoFollowBelowBase(name)));
+      ::openat(at, path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | NoFollowBelowBase(name)));
   if (!next.Valid()) return false;
   current_ = std::move(next);
   return true;
 }
 
 bool PosixWorkingDirectory::Create(std::string_view name) {
-  const std::string path(name);
+  const std::optional<std::string> path = SystemName(name);
   const int at = current_.Valid() ? current_.Get() : AT_FDCWD;
-  return ::mkdirat(at, path.c_str(), 0777) == 0;
+  return path && ::mkdirat(at, path->c_str(), 0777) == 0;
 }
 
 std::unique_ptr<WritableFile> PosixWorkingDirectory::OpenForAppend(std::string_view name) {
-  const std::string path(name);
+  const std::optional<std::string> path = SystemName(name);
+  if (!path) return nullptr;
   const int at = current_.Valid() ? current_.Get() : AT_FDCWD;
   // Without blocking: opening a FIFO would wait for a reader that never comes.
   UniqueFd fd(::openat(
-      at, path.c_str(),
+      at, path->c_str(),
       O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | NoFollowBelowBase(name), 0666));
   if (!fd.Valid() || !IsOurRegularFile(fd.Get()) || !LockForWriting(fd.Get())) return nullptr;
   return std::make_unique<AppendingFd>(std::move(fd));

@@ -87,13 +87,11 @@ void QtShell::BuildMainWindow() {
   window_ = std::make_unique<MainWindow>([this](const ShellEvent& event) { Post(event); });
   window_->setWindowIcon(ProgramIcon());
   window_->ShowAtHome();
-  std::lock_guard lock(labelMutex_);
-  labelTarget_ = window_->Label();
-  // A text set before the window existed is shown now.
-  if (!labelText_.empty()) {
-    labelUpdatePending_ = QMetaObject::invokeMethod(
-        labelTarget_, [this] { ShowLatestLabelText(); }, Qt::QueuedConnection);
-  }
+  // Queued on the label, so a call still on its way goes with it.
+  labelText_.Attach([this, label = window_->Label()] {
+    return QMetaObject::invokeMethod(
+        label, [this] { ShowLatestLabelText(); }, Qt::QueuedConnection);
+  });
 }
 
 bool QtShell::AddTrayIcon() {
@@ -131,23 +129,16 @@ void QtShell::HideIfMinimised() {
 }
 
 void QtShell::SetLabelText(std::string_view text) {
-  std::lock_guard lock(labelMutex_);
-  labelText_.assign(text);
-  // One queued call carries any number of changes: the label shows the latest text when it runs.
-  if (labelUpdatePending_ || labelTarget_ == nullptr) return;
-  labelUpdatePending_ = QMetaObject::invokeMethod(
-      labelTarget_, [this] { ShowLatestLabelText(); }, Qt::QueuedConnection);
+  labelText_.Set(text);
 }
 
 void QtShell::ShowLatestLabelText() {
-  QString text;
-  {
-    std::lock_guard lock(labelMutex_);
+  labelText_.ShowLatest([this](const std::string& text) {
     // Records are single-byte text: each byte is one character.
-    text = QString::fromLatin1(labelText_.data(), static_cast<qsizetype>(labelText_.size()));
-    labelUpdatePending_ = false;
-  }
-  if (window_) window_->SetLabelText(text);
+    if (window_) {
+      window_->SetLabelText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    }
+  });
 }
 
 ShellEvent QtShell::WaitForEvent(int timeoutMs) {
@@ -210,11 +201,8 @@ void QtShell::ShowMessage(std::string_view title, std::string_view text) {
 
 void QtShell::TearDown() {
   tray_.Remove();
-  {
-    // The capture thread may still be running; from here on its texts go nowhere.
-    std::lock_guard lock(labelMutex_);
-    labelTarget_ = nullptr;
-  }
+  // The capture thread may still be running; from here on its texts go nowhere.
+  labelText_.Detach();
   window_.reset();
   tick_.stop();
 }

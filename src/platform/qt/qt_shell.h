@@ -6,17 +6,16 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "platform/label_hand_off.h"
 #include "platform/posix/close_signals.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/tray_icon.h"
 #include "platform/shell.h"
 
 class QDialog;
-class QLabel;
 class QSocketNotifier;
 
 namespace skein::platform {
@@ -90,10 +89,7 @@ class QtShell final : public Shell {
   bool awaitingRestore_ = false;
 
   // Shared with the capture thread.
-  std::mutex labelMutex_;
-  QLabel* labelTarget_ = nullptr;
-  std::string labelText_;
-  bool labelUpdatePending_ = false;
+  LabelHandOff labelText_;
 
   // Last, so that its connections go first.
   std::unique_ptr<ApplicationWatch> watch_;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/read_limit.h"
+#include "platform/system_name.h"
 #include "platform/temporary_name.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
@@ -17,10 +18,11 @@ namespace {
 // The longest path the size check looks at, as the system's own path buffers hold.
 constexpr std::size_t kMaxCheckedPath = 260;
 
-// The system takes zero-terminated paths; a path with a zero byte inside would name another file.
+// An empty path names no file; "" would put a replacement's temporary file in the current
+// directory.
 std::optional<std::string> SystemPath(std::string_view path) {
-  if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
-  return std::string(path);
+  if (path.empty()) return std::nullopt;
+  return SystemName(path);
 }
 
 UniqueHandle OpenExisting(const std::string& path) {

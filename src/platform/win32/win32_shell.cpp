@@ -30,12 +30,8 @@ void Win32Shell::BuildMainWindow() {
   window_ = CreateMainWindow(this);
   if (window_ == nullptr) return;
   label_ = ::GetDlgItem(window_, LabelControlId);
-  std::lock_guard lock(labelMutex_);
-  labelOwner_ = window_;
-  // A text set before the window existed is shown now.
-  if (!labelText_.empty()) {
-    labelMessagePending_ = ::PostMessageA(labelOwner_, kLabelTextMessage, 0, 0) != FALSE;
-  }
+  labelText_.Attach(
+      [window = window_] { return ::PostMessageA(window, kLabelTextMessage, 0, 0) != FALSE; });
 }
 
 bool Win32Shell::AddTrayIcon() {
@@ -62,21 +58,7 @@ void Win32Shell::HideIfMinimised() {
 }
 
 void Win32Shell::SetLabelText(std::string_view text) {
-  std::lock_guard lock(labelMutex_);
-  labelText_.assign(text);
-  // One message carries any number of changes: the window shows the latest text when it comes.
-  if (labelMessagePending_ || labelOwner_ == nullptr) return;
-  labelMessagePending_ = ::PostMessageA(labelOwner_, kLabelTextMessage, 0, 0) != FALSE;
-}
-
-void Win32Shell::ShowLatestLabelText() {
-  std::string text;
-  {
-    std::lock_guard lock(labelMutex_);
-    text = labelText_;
-    labelMessagePending_ = false;
-  }
-  if (label_ != nullptr) ::SetWindowTextA(label_, text.c_str());
+  labelText_.Set(text);
 }
 
 ShellEvent Win32Shell::TakeEvent() {
@@ -117,11 +99,8 @@ void Win32Shell::ShowMessage(std::string_view title, std::string_view text) {
 
 void Win32Shell::TearDown() {
   trayIcon_.Remove();
-  {
-    // The capture thread may still be running; from here on its texts go nowhere.
-    std::lock_guard lock(labelMutex_);
-    labelOwner_ = nullptr;
-  }
+  // The capture thread may still be running; from here on its texts go nowhere.
+  labelText_.Detach();
   if (window_ != nullptr) {
     HWND window = window_;
     window_ = nullptr;
@@ -154,7 +133,9 @@ LRESULT Win32Shell::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
 
   switch (message) {
     case kLabelTextMessage:
-      ShowLatestLabelText();
+      labelText_.ShowLatest([this](const std::string& text) {
+        if (label_ != nullptr) ::SetWindowTextA(label_, text.c_str());
+      });
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;

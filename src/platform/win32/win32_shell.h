@@ -2,10 +2,10 @@
 
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "platform/label_hand_off.h"
 #include "platform/shell.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/main_window.h"
@@ -49,7 +49,6 @@ class Win32Shell final : public Shell {
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void ShowLatestLabelText();
   ShellEvent TakeEvent();
 
   ComApartment com_;
@@ -67,10 +66,7 @@ class Win32Shell final : public Shell {
   std::function<void()> sessionEnd_;
 
   // Shared with the capture thread.
-  std::mutex labelMutex_;
-  HWND labelOwner_ = nullptr;
-  std::string labelText_;
-  bool labelMessagePending_ = false;
+  LabelHandOff labelText_;
 };
 
 }  // namespace skein::platform

@@ -1,5 +1,6 @@
 #include "platform/win32/win32_system.h"
 
+#include "platform/system_name.h"
 #include "platform/win32/start_command_line.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
@@ -65,11 +66,7 @@ int Win32System::LocalYear() {
 }
 
 void Win32System::StartProgram(std::string_view program, std::string_view argument) {
-  // A zero byte would cut the command short and start something else.
-  if (program.empty() || program.find('\0') != std::string_view::npos ||
-      argument.find('\0') != std::string_view::npos) {
-    return;
-  }
+  if (program.empty() || !SystemName(program) || !SystemName(argument)) return;
 
   // The system's own program comes first; only a program it lacks is searched for the way a
   // command prompt would.

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/system_name.h"
 #include "platform/win32/path_from_start.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
@@ -37,12 +38,6 @@ class HandleFile final : public WritableFile {
  private:
   UniqueHandle file_;
 };
-
-// The system takes zero-terminated names; one with a zero byte inside would name another file.
-std::optional<std::string> SystemName(std::string_view name) {
-  if (name.find('\0') != std::string_view::npos) return std::nullopt;
-  return std::string(name);
-}
 
 // Writes only ever go after the existing content: a file whose end cannot be found or reached is
 // not used at all, since writing from its start would overwrite logged lines.
