@@ -10,8 +10,11 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "platform/system_name.h"
 
 namespace skein::platform {
 namespace {
@@ -64,9 +67,9 @@ UniqueFd OpenSharedMemoryObject(std::string_view name, std::size_t size, std::st
   if (size == 0 || size > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) {
     return {};
   }
-  // A zero byte would silently cut the name the system sees.
-  if (name.find('\0') != std::string_view::npos) return {};
-  const std::string path(name);
+  const std::optional<std::string> systemName = SystemName(name);
+  if (!systemName) return {};
+  const std::string& path = *systemName;
 
   // The writer may create or remove the object between our two opens; a few rounds settle that.
   for (int attempt = 0; attempt < 3; ++attempt) {

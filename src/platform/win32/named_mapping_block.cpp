@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/system_name.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
@@ -79,10 +80,10 @@ std::optional<NamedMapping> NamedMapping::Open(std::string_view name, std::size_
   std::string& refusal = why != nullptr ? *why : ignored;
   refusal = "cannot be opened: not a valid name or size";
   if (size == 0 || size > MAXDWORD) return std::nullopt;
-  // An empty name would make a mapping nobody else can find; a zero byte would silently cut the
-  // name the system sees.
-  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
-  const std::string objectName(name);
+  // An empty name would make a mapping nobody else can find.
+  const std::optional<std::string> systemName = SystemName(name);
+  if (name.empty() || !systemName) return std::nullopt;
+  const std::string& objectName = *systemName;
 
   UniqueHandle mapping(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                             static_cast<DWORD>(size), objectName.c_str()));
