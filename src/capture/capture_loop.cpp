@@ -53,12 +53,14 @@ std::string CaptureLoop::Begin() {
 std::optional<std::string> CaptureLoop::Poll() {
   std::optional<std::string> label;
   std::lock_guard lock(mutex_);
-  std::optional<std::string> text;
-  if (channel_ != nullptr) text = ReadRecordText(*channel_, currentRecord_);
-  if (text) {
-    currentRecord_ = std::move(*text);
-    logName_ = LogNameOf(currentRecord_);
-    recordTime_ = RecordTime::Of(currentRecord_);
+  const TextRead read =
+      channel_ != nullptr ? ReadRecordText(*channel_, currentRecord_) : TextRead::kTorn;
+  if (read != TextRead::kTorn) {
+    // The fields are cut from the text alone; a quiet block, most polls, keeps them.
+    if (read == TextRead::kChanged || !firstPollDone_) {
+      logName_ = LogNameOf(currentRecord_);
+      recordTime_ = RecordTime::Of(currentRecord_);
+    }
     if (!firstPollDone_) {
       statistics_.StartPeriod(currentRecord_);
       firstPollDone_ = true;

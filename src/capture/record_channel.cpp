@@ -21,19 +21,23 @@ std::string_view CopyText(platform::RecordBlock& block,
 
 }  // namespace
 
-std::optional<std::string> ReadRecordText(platform::RecordBlock& block,
-                                          std::string_view confirmed) {
-  std::array<char, platform::kRecordChannelSize> first{};
-  std::array<char, platform::kRecordChannelSize> second{};
+TextRead ReadRecordText(platform::RecordBlock& block, std::string& text) {
+  // Left uninitialised: only the bytes a copy gives are ever looked at.
+  std::array<char, platform::kRecordChannelSize> first;
+  std::array<char, platform::kRecordChannelSize> second;
   std::string_view previous = CopyText(block, first);
-  if (previous == confirmed) return std::string(previous);
+  if (previous == text) return TextRead::kUnchanged;
   for (int copy = 1; copy < kMaxCopies; ++copy) {
     std::array<char, platform::kRecordChannelSize>& into = (copy % 2 == 1) ? second : first;
     const std::string_view current = CopyText(block, into);
-    if (current == previous) return std::string(current);
+    if (current == previous) {
+      if (current == text) return TextRead::kUnchanged;
+      text.assign(current);
+      return TextRead::kChanged;
+    }
     previous = current;
   }
-  return std::nullopt;
+  return TextRead::kTorn;
 }
 
 }  // namespace skein

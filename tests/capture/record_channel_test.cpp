@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "fakes/fake_record_block.h"
 
 namespace skein {
 namespace {
 
 using testing::FakeRecordBlock;
+
+// The text a read confirms, starting from `confirmed`, or nothing when no two copies agreed.
+std::optional<std::string> ReadText(FakeRecordBlock& block, std::string confirmed = {}) {
+  if (ReadRecordText(block, confirmed) == TextRead::kTorn) return std::nullopt;
+  return confirmed;
+}
 
 // What a quiet block gives: its bytes up to the first zero byte, or all of them.
 TEST(ReadRecordText, GivesTheBytesUpToTheFirstZeroByte) {
@@ -27,7 +36,7 @@ TEST(ReadRecordText, GivesTheBytesUpToTheFirstZeroByte) {
   for (const Case& c : cases) {
     FakeRecordBlock block(c.size);
     block.bytes.replace(0, c.bytes.size(), c.bytes);
-    EXPECT_EQ(ReadRecordText(block), c.text) << c.label;
+    EXPECT_EQ(ReadText(block), c.text) << c.label;
   }
 }
 
@@ -36,7 +45,7 @@ TEST(ReadRecordText, ATornCopyIsNotTakenWhenTheNextCopyDiffers) {
   block.Publish("new record, complete");
   // The first copy caught the writer halfway: the start of the new text, the end of the old one.
   block.queued = {std::string("new recordd, old tail\0", 22)};
-  EXPECT_EQ(ReadRecordText(block), "new record, complete");
+  EXPECT_EQ(ReadText(block), "new record, complete");
 }
 
 // The text the previous read gave needs no second copy; the change after it shows at the next read.
@@ -44,17 +53,36 @@ TEST(ReadRecordText, AFirstCopyEqualToTheConfirmedTextIsTakenAtOnce) {
   FakeRecordBlock block;
   block.Publish("changed meanwhile");
   block.queued = {std::string("steady\0", 7)};
-  EXPECT_EQ(ReadRecordText(block, "steady"), "steady");
-  EXPECT_EQ(ReadRecordText(block, "steady"), "changed meanwhile");
+  EXPECT_EQ(ReadText(block, "steady"), "steady");
+  EXPECT_EQ(ReadText(block, "steady"), "changed meanwhile");
   block.queued = {std::string("torn mix\0", 9)};
-  EXPECT_EQ(ReadRecordText(block, "steady"), "changed meanwhile")
+  EXPECT_EQ(ReadText(block, "steady"), "changed meanwhile")
       << "a copy that differs still needs another that agrees";
 }
 
 TEST(ReadRecordText, CopiesThatNeverAgreeTakeNothing) {
   FakeRecordBlock block;
   block.queued = {"one", "two", "three", "four", "five", "six"};
-  EXPECT_EQ(ReadRecordText(block), std::nullopt);
+  EXPECT_EQ(ReadText(block), std::nullopt);
+}
+
+// The outcome tells the caller whether anything it cut from the text needs cutting again.
+TEST(ReadRecordText, SaysWhetherTheTextChangedAndLeavesItAloneWhenTorn) {
+  FakeRecordBlock block;
+  block.Publish("first");
+  std::string text = "first";
+  EXPECT_EQ(ReadRecordText(block, text), TextRead::kUnchanged);
+  block.queued = {std::string("torn\0", 5)};  // a torn first copy, then the same text twice
+  EXPECT_EQ(ReadRecordText(block, text), TextRead::kUnchanged);
+  EXPECT_EQ(text, "first");
+
+  block.Publish("second");
+  EXPECT_EQ(ReadRecordText(block, text), TextRead::kChanged);
+  EXPECT_EQ(text, "second");
+
+  block.queued = {"one", "two", "three", "four"};
+  EXPECT_EQ(ReadRecordText(block, text), TextRead::kTorn);
+  EXPECT_EQ(text, "second");
 }
 
 }  // namespace
