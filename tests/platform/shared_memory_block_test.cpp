@@ -171,6 +171,28 @@ TEST_F(SharedMemoryBlockTest, SurvivesAnObjectShrunkByAnotherProcess) {
   EXPECT_FALSE(writer->Publish("nothing fits"));
 }
 
+// Reads come from a mapping; one cut to nothing under it is read through the descriptor until it
+// has its size again, and then from a new mapping.
+TEST_F(SharedMemoryBlockTest, AnObjectCutToNothingAndMadeAgainIsReadAgain) {
+  const std::string name = UniqueName();
+  auto block = SharedMemoryBlock::Open(name);
+  ASSERT_NE(block, nullptr);
+  auto writer = tools::RecordWriter::Open(name);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(writer->Publish("before the cut"));
+  EXPECT_EQ(ReadAll(*block, 15), "before the cut"s + '\0');
+
+  Resize(name, 0);
+  EXPECT_EQ(ReadAll(*block, 256), "");
+  EXPECT_EQ(ReadAll(*block, 256), "");
+
+  Resize(name, 256);
+  EXPECT_EQ(ReadAll(*block, 256), std::string(256, '\0'));
+  ASSERT_TRUE(writer->Publish("after the cut"));
+  EXPECT_EQ(ReadAll(*block, 14), "after the cut"s + '\0');
+  EXPECT_EQ(ReadAll(*block, 14), "after the cut"s + '\0');
+}
+
 TEST_F(SharedMemoryBlockTest, MapsAnObjectThatGetsItsSizeOnlyAfterTheOpen) {
   const std::string name = UniqueName();
   CreateObject(name, "");  // caught between its creator's create and size steps

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/posix/guarded_copy.h"
 #include "platform/system_name.h"
 
 namespace skein::platform {
@@ -56,6 +58,13 @@ bool Truncate(int fd, std::size_t size) {
     result = ::ftruncate(fd, static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
   return result == 0;
+}
+
+// The object's size right now, or 0 when it cannot be asked.
+std::size_t CurrentSize(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_size <= 0) return 0;
+  return static_cast<std::size_t>(info.st_size);
 }
 
 }  // namespace
@@ -113,14 +122,52 @@ std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name
   UniqueFd descriptor = OpenSharedMemoryObject(name, size, why);
   if (!descriptor.Valid()) return nullptr;
   return std::unique_ptr<SharedMemoryBlock>(new (std::nothrow)
-                                                SharedMemoryBlock(std::move(descriptor)));
+                                                SharedMemoryBlock(std::move(descriptor), size));
 }
 
-SharedMemoryBlock::SharedMemoryBlock(UniqueFd descriptor) : descriptor_(std::move(descriptor)) {}
+SharedMemoryBlock::SharedMemoryBlock(UniqueFd descriptor, std::size_t size)
+    : descriptor_(std::move(descriptor)), size_(size) {}
+
+SharedMemoryBlock::~SharedMemoryBlock() {
+  Unmap();
+}
 
 std::size_t SharedMemoryBlock::Read(std::span<char> into) {
-  // pread is bounded by the object's real size, where a load from a mapping past its end would
-  // raise SIGBUS.
+  if (into.size() > size_ || !Mapped()) return ReadThroughDescriptor(into);
+  // Past the end of an object another process has made smaller, a load from the mapping reads
+  // zero bytes, or raises SIGBUS where no page of the object is left. So the object's size is
+  // asked whenever the bytes differ from the last read's; a quiet block, most reads, asks nothing.
+  if (!GuardedCopy(into.data(), view_, into.size())) {
+    Unmap();
+    return ReadThroughDescriptor(into);
+  }
+  if (into.size() == seen_.size() && std::memcmp(into.data(), seen_.data(), into.size()) == 0) {
+    return seenCount_;
+  }
+  seen_.assign(into.data(), into.size());
+  seenCount_ = std::min(into.size(), CurrentSize(descriptor_.Get()));
+  return seenCount_;
+}
+
+bool SharedMemoryBlock::Mapped() {
+  if (view_ != nullptr) return true;
+  // An object another process has just created, or shrunk, is read through the descriptor until
+  // it has the size again.
+  if (CurrentSize(descriptor_.Get()) < size_) return false;
+  void* view = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, descriptor_.Get(), 0);
+  if (view == MAP_FAILED) return false;
+  view_ = static_cast<const char*>(view);
+  seen_.clear();
+  return true;
+}
+
+void SharedMemoryBlock::Unmap() {
+  if (view_ != nullptr) ::munmap(const_cast<char*>(view_), size_);
+  view_ = nullptr;
+}
+
+std::size_t SharedMemoryBlock::ReadThroughDescriptor(std::span<char> into) {
+  // pread is bounded by the object's real size.
   std::size_t copied = 0;
   while (copied < into.size()) {
     const ssize_t got = ::pread(descriptor_.Get(), into.data() + copied, into.size() - copied,

@@ -26,8 +26,9 @@ inline std::string SharedMemoryObjectName(std::string_view channel) {
 UniqueFd OpenSharedMemoryObject(std::string_view name, std::size_t size,
                                 std::string* why = nullptr);
 
-// A named POSIX shared-memory object, read through its descriptor, so that an object that is
-// shorter than expected, or that another process shrinks while we hold it, only gives fewer bytes.
+// A named POSIX shared-memory object. Reads copy from a mapping, so that a quiet block costs no
+// system call; they never give more than the object holds, even when another process shrinks it
+// while we hold it.
 class SharedMemoryBlock final : public RecordBlock {
  public:
   // Opens the object as OpenSharedMemoryObject does.
@@ -35,12 +36,23 @@ class SharedMemoryBlock final : public RecordBlock {
                                                  std::size_t size = kRecordChannelSize,
                                                  std::string* why = nullptr);
 
+  ~SharedMemoryBlock() override;
+  SharedMemoryBlock(const SharedMemoryBlock&) = delete;
+  SharedMemoryBlock& operator=(const SharedMemoryBlock&) = delete;
+
   std::size_t Read(std::span<char> into) override;
 
  private:
-  explicit SharedMemoryBlock(UniqueFd descriptor);
+  SharedMemoryBlock(UniqueFd descriptor, std::size_t size);
+  bool Mapped();
+  void Unmap();
+  std::size_t ReadThroughDescriptor(std::span<char> into);
 
   UniqueFd descriptor_;
+  std::size_t size_;            // the size asked for at the open; the mapping's length
+  const char* view_ = nullptr;  // mapped once the object has that size
+  std::string seen_;            // what the last read from the mapping gave
+  std::size_t seenCount_ = 0;   // and how much of it the object held
 };
 
 }  // namespace skein::platform
