@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +12,22 @@
 
 namespace skein::platform {
 namespace {
+
+// The fault ends the program with SIGBUS; a sanitizer reports it first and exits on its own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKEIN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SKEIN_SANITIZED 1
+#endif
+#endif
+
+bool EndedByTheFault(int status) {
+#ifdef SKEIN_SANITIZED
+  if (WIFEXITED(status)) return WEXITSTATUS(status) != 0;
+#endif
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
+}
 
 // A page-sized shared object mapped in full; the test then cuts the object under the mapping,
 // as another process may.
@@ -70,7 +87,7 @@ TEST_F(GuardedCopyTest, ABusErrorOutsideACopyStillEndsTheProgram) {
         volatile char load = view_[0];
         (void)load;
       },
-      ::testing::KilledBySignal(SIGBUS), "");
+      EndedByTheFault, "");
 }
 
 }  // namespace

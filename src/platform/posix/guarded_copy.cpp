@@ -49,6 +49,12 @@ bool GuardedCopy(char* to, const char* from, std::size_t count) {
   sigjmp_buf guard;
   if (sigsetjmp(guard, 0) != 0) {
     tGuard = nullptr;
+    // Some runtimes block the signal while its handler runs whatever SA_NODEFER says, and the
+    // jump keeps the mask it finds; a blocked SIGBUS at the next fault would end the program.
+    sigset_t bus;
+    sigemptyset(&bus);
+    sigaddset(&bus, SIGBUS);
+    pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
     return false;
   }
   tGuard = &guard;
