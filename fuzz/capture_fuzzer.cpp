@@ -28,7 +28,6 @@
 #include "capture/record_channel.h"
 #include "fakes/fake_record_block.h"
 #include "fakes/fake_system.h"
-#include "fakes/wait_until.h"
 #include "fuzz_check.h"
 #include "platform/posix/posix_working_directory.h"
 #include "settings/settings_text.h"
@@ -174,8 +173,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
       } else {
         loop.Start();
         started = true;
-        Check(testing::WaitUntil([&] { return system.delays > 0; }),
-              "the capture thread did not come back from its first poll");
+        Check(system.WaitForPauses(1), "the capture thread did not come back from its first poll");
         std::lock_guard lock(labelsMutex);
         Check(last.empty() ||
                   (!labels.empty() && labels.front() == FirstChars(last, kStartLabelLength)),

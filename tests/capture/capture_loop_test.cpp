@@ -60,7 +60,7 @@ class CaptureLoopTest : public ::testing::Test {
       const int pauses = system.delays;
       loop->Start();
       started = true;
-      EXPECT_TRUE(testing::WaitUntil([&] { return system.delays > pauses; }));
+      EXPECT_TRUE(system.WaitForPauses(pauses + 1));
       --polls;
     }
     if (polls > 0) {

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "fakes/wait_until.h"
 #include "platform/system.h"
 
 namespace skein::testing {
@@ -22,6 +21,7 @@ class FakeSystem final : public platform::System {
   void Delay(int) override {
     std::unique_lock lock(mutex_);
     ++delays;
+    paused_.notify_all();
     if (held_) {
       resumed_.wait(lock, [this] { return !held_ || passes_ > 0; });
       if (passes_ > 0) --passes_;
@@ -43,6 +43,11 @@ class FakeSystem final : public platform::System {
     held_ = true;
     passes_ = 0;
   }
+  // Waits until the thread has paused `count` times in all. False when it did not in time.
+  bool WaitForPauses(int count) {
+    std::unique_lock lock(mutex_);
+    return paused_.wait_for(lock, kPatience, [&] { return delays >= count; });
+  }
   // Lets a held thread make `polls` more polls, and waits until it paused after the last one.
   // The thread must be in a pause already. False when it did not get there in time.
   bool Pass(int polls = 1) {
@@ -53,7 +58,7 @@ class FakeSystem final : public platform::System {
       passes_ += polls;
     }
     resumed_.notify_all();
-    return WaitUntil([&] { return delays >= target; });
+    return WaitForPauses(target);
   }
   // The thread goes on polling by itself, as when not held; before a loop is stopped.
   void Release() {
@@ -71,8 +76,12 @@ class FakeSystem final : public platform::System {
   std::vector<std::string> opened;
 
  private:
+  // Bounded, and generous for a slow shared machine: a thread that went wrong fails the test.
+  static constexpr std::chrono::seconds kPatience{30};
+
   std::mutex mutex_;
   std::condition_variable resumed_;
+  std::condition_variable paused_;
   bool held_ = false;
   int passes_ = 0;
 };
