@@ -16,9 +16,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "capture/capture_loop.h"
 #include "capture/log_tree.h"
@@ -139,7 +141,14 @@ void Run(const std::uint8_t* data, std::size_t size) {
     testing::FakeSystem system;
     platform::PosixWorkingDirectory directory;
     Check(directory.Enter(sandbox.start.string()), "entering the start directory");
-    CaptureLoop loop(&block, directory, system, [](std::string_view) {});
+    // The capture thread is held between two polls; the labels it shows are read in those pauses.
+    std::mutex labelsMutex;
+    std::vector<std::string> labels;
+    CaptureLoop loop(&block, directory, system, [&](std::string_view text) {
+      std::lock_guard lock(labelsMutex);
+      labels.emplace_back(text);
+    });
+    system.Hold();
 
     // What the settings file gave back of the last record: until this run logs a record, a text
     // that the file would give back the same way is that record.
@@ -147,7 +156,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
         SettingsValueAsRestored(input.ConsumeRandomLengthString(platform::kRecordChannelSize)));
     bool loggedThisRun = false;
     loop.Restore(sandbox.base.string() + "/", last);
-    loop.Begin();
+    // The thread first shows the last record, when there is one.
+    std::size_t labelsSeen = last.empty() ? 0 : 1;
+    bool started = false;
 
     while (input.remaining_bytes() > 0) {
       const std::string content = input.ConsumeRandomLengthString(platform::kRecordChannelSize);
@@ -158,7 +169,24 @@ void Run(const std::uint8_t* data, std::size_t size) {
           text.size() >= kMinimumRecordLength &&
           (loggedThisRun ? text != last : std::string(SettingsValueAsRestored(text)) != last);
 
-      const std::optional<std::string> label = loop.Poll();
+      if (started) {
+        Check(system.Pass(), "the capture thread did not come back from a poll");
+      } else {
+        loop.Start();
+        started = true;
+        Check(system.WaitForPauses(1), "the capture thread did not come back from its first poll");
+        std::lock_guard lock(labelsMutex);
+        Check(last.empty() ||
+                  (!labels.empty() && labels.front() == FirstChars(last, kStartLabelLength)),
+              "the start label");
+      }
+      std::optional<std::string> label;
+      {
+        std::lock_guard lock(labelsMutex);
+        if (labels.size() > labelsSeen) label = labels.back();
+        Check(labels.size() <= labelsSeen + 1, "more than one label for one poll");
+        labelsSeen = labels.size();
+      }
       Check(label.has_value() == isNew, "accepted what the rule rejects, or the other way");
       if (!isNew) continue;
       Check(*label == FirstChars(text, 30), "label text");
@@ -169,6 +197,10 @@ void Run(const std::uint8_t* data, std::size_t size) {
       loggedThisRun = true;
     }
     Check(loop.State().lastRecord == last, "the last record is not the last one logged");
+    // As the program ends: the thread stops, then the files close. Its polls once let go are of
+    // the last content again, which adds nothing.
+    system.Release();
+    loop.Stop();
     loop.CloseFiles();
   }
 

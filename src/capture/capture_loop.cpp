@@ -133,23 +133,12 @@ std::string CaptureLoop::CurrentLogPath() const {
 void CaptureLoop::CloseFiles() {
   std::lock_guard lock(mutex_);
   statistics_.WriteExitSummary(currentRecord_);
-  log_.CloseAtExit();
+  log_.CloseForGood();
 }
 
 CaptureState CaptureLoop::State() const {
   std::lock_guard lock(mutex_);
-  CaptureState state;
-  state.baseDirectory = baseDirectory_;
-  state.currentRecord = currentRecord_;
-  state.lastRecord = lastRecord_;
-  state.recordTime = recordTime_;
-  state.logName = logName_;
-  state.activeLogName = activeLogName_;
-  state.periodHour = statistics_.PeriodHour();
-  state.counters = statistics_.Counters();
-  state.logOpen = log_.IsOpen();
-  state.statisticsOpen = statistics_.IsOpen();
-  return state;
+  return {baseDirectory_, lastRecord_};
 }
 
 }  // namespace skein

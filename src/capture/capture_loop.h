@@ -18,18 +18,14 @@
 
 namespace skein {
 
-// What the capture thread knows, copied out in one piece.
+namespace bench {
+class PollSetup;
+}
+
+// What the settings keep of the capture thread, copied out in one piece.
 struct CaptureState {
   std::string baseDirectory;
-  std::string currentRecord;
   std::string lastRecord;
-  RecordTime recordTime;
-  std::string logName;
-  std::string activeLogName;
-  std::string periodHour;
-  HourCounters counters;
-  bool logOpen = false;
-  bool statisticsOpen = false;
 };
 
 // The background thread that polls the record channel every 10 ms and logs each new record.
@@ -64,11 +60,6 @@ class CaptureLoop {
   // last record logged stays the last one that reached the log.
   void Stop();
 
-  // The thread's first step: the label text, the first 29 characters of the last record.
-  std::string Begin();
-  // One poll. Returns the label text when it accepted a record.
-  std::optional<std::string> Poll();
-
   // Main-thread actions.
   void WriteToDisk();
   void ChangeBaseDirectory(std::string baseDirectory);
@@ -78,7 +69,14 @@ class CaptureLoop {
   CaptureState State() const;
 
  private:
+  // The poll benchmark times one poll alone, without the thread and its pause.
+  friend class bench::PollSetup;
+
   void Run();
+  // The thread's first step: the label text, the first 29 characters of the last record.
+  std::string Begin();
+  // One poll. Returns the label text when it accepted a record.
+  std::optional<std::string> Poll();
   void RollOver();
   bool IsNewRecord() const;
 

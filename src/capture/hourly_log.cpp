@@ -5,13 +5,12 @@
 namespace skein {
 
 bool HourlyLog::Open(std::string_view logName) {
-  if (!opened_) opened_ = file_.Open(directory_, LogFileName(logName));
-  return opened_;
+  return closedForGood_ || file_.Open(directory_, LogFileName(logName));
 }
 
-void HourlyLog::CloseForRollover() {
+void HourlyLog::CloseForGood() {
   file_.Close();
-  opened_ = false;
+  closedForGood_ = true;
 }
 
 }  // namespace skein

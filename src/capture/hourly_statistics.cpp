@@ -41,14 +41,13 @@ void HourlyStatistics::CloseAtRollover(std::string_view text) {
   if (!file_.IsOpen()) return;
   file_.WriteLine(SummaryLine(FirstChars(text, kHourStampLength), ":00 Total ", counters_));
   file_.Close();
-  opened_ = false;
   counters_.Reset();
   periodHour_ = HourOf(text);
 }
 
 void HourlyStatistics::StepForRecord(std::string_view record) {
-  if (!opened_) {
-    opened_ = file_.Open(directory_, StatisticsFileName(HourOf(record)));
+  if (!file_.IsOpen() && !closedForGood_) {
+    file_.Open(directory_, StatisticsFileName(HourOf(record)));
     return;
   }
   const std::string_view hour = HourOf(record);
@@ -60,6 +59,7 @@ void HourlyStatistics::StepForRecord(std::string_view record) {
 }
 
 void HourlyStatistics::WriteExitSummary(std::string_view currentRecord) {
+  closedForGood_ = true;
   if (!file_.IsOpen()) return;
   file_.WriteLine(SummaryLine(FirstChars(currentRecord, kExitStampLength), " Total ", counters_));
   file_.Close();

@@ -39,18 +39,15 @@ class HourlyStatistics {
   // line when the record's hour differs from the period's.
   void StepForRecord(std::string_view record);
   // At the end of the program, with the latest text read: the exit line, then the file closes
-  // for good.
+  // for good; no later record opens it again.
   void WriteExitSummary(std::string_view currentRecord);
 
   HourCounters& Counters() { return counters_; }
-  const HourCounters& Counters() const { return counters_; }
-  const std::string& PeriodHour() const { return periodHour_; }
-  bool IsOpen() const { return file_.IsOpen(); }
 
  private:
   platform::WorkingDirectory& directory_;
   AppendFile file_;
-  bool opened_ = false;
+  bool closedForGood_ = false;
   std::string periodHour_;
   HourCounters counters_;
 };

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "fakes/fake_record_block.h"
 #include "fakes/fake_shell.h"
@@ -12,6 +14,7 @@
 #include "fakes/fake_working_directory.h"
 #include "fakes/memory_files.h"
 #include "fakes/records.h"
+#include "fakes/wait_until.h"
 #include "platform/record_block.h"
 
 namespace skein {
@@ -76,12 +79,16 @@ class ApplicationTest : public ::testing::Test {
     block.Publish(record);
     Application& application = App();
     application.StartUp();
-    WaitUntilLogged(application, record);
+    EXPECT_TRUE(ShowsLogged(record));
     return application;
   }
 
-  void WaitUntilLogged(Application& application, const std::string& record) {
-    while (application.Capture()->State().lastRecord != record) std::this_thread::yield();
+  // Waits until the label shows `record`, as it does once the record is logged.
+  bool ShowsLogged(const std::string& record) {
+    return testing::WaitUntil([&] {
+      const std::vector<std::string> labels = shell.Labels();
+      return std::find(labels.begin(), labels.end(), record.substr(0, 30)) != labels.end();
+    });
   }
 
   const std::string& Log(const std::string& path) { return directory.files[path].content; }
@@ -186,7 +193,7 @@ TEST_F(ApplicationTest, AChosenFolderEndsWithTheSystemsSeparator) {
     directory.separator = c.separator;
     shell.folderAnswers = {c.answer};
     application.RunMenuCommand(platform::MenuDirectory);
-    EXPECT_EQ(application.Capture()->State().baseDirectory, c.kept) << c.answer;
+    EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings(c.kept, "")) << c.answer;
   }
   application.Quit();
   application.TearDown();
@@ -250,8 +257,12 @@ TEST_F(ApplicationTest, TheEndOfTheSessionDoesWhatACloseRequestDoesBeforeReturni
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), record + "\r\n");
   EXPECT_EQ(Log("/logs/2026/12/11/12-Statistics.txt"),
             record.substr(0, 16) + " Total 1 transmitted 1 not transmitted 0\r\n");
+  const auto settingsBefore = files.files;
+  const auto treeBefore = directory.files;
   shell.sessionEnd();
-  EXPECT_EQ(files.commits, 1) << "a second end of session changes nothing";
+  EXPECT_EQ(files.files, settingsBefore) << "a second end of session changes nothing";
+  EXPECT_EQ(directory.files.size(), treeBefore.size());
+  for (const auto& [path, data] : treeBefore) EXPECT_EQ(Log(path), data.content) << path;
   EXPECT_FALSE(application.RunPass());
   application.TearDown();
 }
@@ -276,7 +287,7 @@ TEST_F(ApplicationTest, QuitSavesTheLastRecordThenWritesTheExitLine) {
   again.StartUp();
   const std::string next = MakeRecord("2026-12-11", "12", '1', 'n');
   block.Publish(next);
-  WaitUntilLogged(again, next);
+  ASSERT_TRUE(ShowsLogged(next));
   again.Quit();
   again.TearDown();
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), record + "\r\n" + next + "\r\n");
@@ -377,14 +388,14 @@ TEST_F(ApplicationTest, DirectoryCancelledChangesNothingAndChosenSavesAndRollsOv
 
   application.RunMenuCommand(platform::MenuDirectory);
   EXPECT_EQ(shell.calls.back(), "ChooseFolder SkeinWard [/logs/]");
-  EXPECT_EQ(files.commits, 0);
+  EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", "")) << "not saved";
 
   shell.folderAnswers = {"/new/"};
   application.RunMenuCommand(platform::MenuDirectory);
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/new/", first));
   const std::string second = MakeRecord("2026-12-11", "12", '1', 'b');
   block.Publish(second);
-  WaitUntilLogged(application, second);
+  ASSERT_TRUE(ShowsLogged(second));
   application.Quit();
   application.TearDown();
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), first + "\r\n");
@@ -404,7 +415,7 @@ TEST_F(ApplicationTest, ASaveThatFailsAfterDirectoryShowsTheErrorAndLoggingGoesO
             "ShowMessage Error: Can't create ini file. Your program setting's are stored");
   const std::string second = MakeRecord("2026-12-11", "12", '1', 'b');
   block.Publish(second);
-  WaitUntilLogged(application, second);
+  ASSERT_TRUE(ShowsLogged(second));
   application.RunMenuCommand(platform::MenuWriteToDisk);
   EXPECT_EQ(Log("/new/2026/12/11/12.log"), second + "\r\n");
   application.Quit();
@@ -446,16 +457,17 @@ TEST_F(ApplicationTest, ARefusedChannelIsSaidOnceAndCaptureBeginsWhenItIsSound) 
   block.Publish(record);
   Application& application = App();
   application.StartUp();
-  while (attempts < 3) std::this_thread::yield();
+  ASSERT_TRUE(testing::WaitUntil([&] { return attempts >= 3; }));
   EXPECT_TRUE(application.RunPass());
   EXPECT_EQ(shell.Notices(),
             std::vector<std::string>{"Record channel " + std::string(platform::kRecordChannelName) +
                                      " is not ours: owner 1001, mode 0666; trying again every "
                                      "second"});
-  EXPECT_EQ(application.Capture()->State().lastRecord, "");
+  EXPECT_TRUE(shell.Labels().empty()) << "nothing read, nothing shown";
+  EXPECT_TRUE(directory.files.empty());
 
   sound = true;
-  WaitUntilLogged(application, record);
+  ASSERT_TRUE(ShowsLogged(record));
   EXPECT_EQ(shell.Notices().back(),
             "Record channel " + std::string(platform::kRecordChannelName) + " is open; capturing");
   shell.Push(Kind::CloseRequest);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,9 +16,18 @@ namespace skein::testing {
 
 class FakeSystem final : public platform::System {
  public:
-  // A short real pause, so that a running capture thread does not spin.
+  // A short real pause, so that a running capture thread does not spin. Held, the pause lasts
+  // until the test passes the thread on, so that the test acts between two polls.
   void Delay(int) override {
+    std::unique_lock lock(mutex_);
     ++delays;
+    paused_.notify_all();
+    if (held_) {
+      resumed_.wait(lock, [this] { return !held_ || passes_ > 0; });
+      if (passes_ > 0) --passes_;
+      return;
+    }
+    lock.unlock();
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   std::string ExecutablePath() override { return executablePath; }
@@ -26,11 +37,53 @@ class FakeSystem final : public platform::System {
   }
   void OpenTextFile(std::string_view path) override { opened.emplace_back(path); }
 
+  // From now on the capture thread waits in every pause until it is passed on.
+  void Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+    passes_ = 0;
+  }
+  // Waits until the thread has paused `count` times in all. False when it did not in time.
+  bool WaitForPauses(int count) {
+    std::unique_lock lock(mutex_);
+    return paused_.wait_for(lock, kPatience, [&] { return delays >= count; });
+  }
+  // Lets a held thread make `polls` more polls, and waits until it paused after the last one.
+  // The thread must be in a pause already. False when it did not get there in time.
+  bool Pass(int polls = 1) {
+    int target = 0;
+    {
+      std::lock_guard lock(mutex_);
+      target = delays + polls;
+      passes_ += polls;
+    }
+    resumed_.notify_all();
+    return WaitForPauses(target);
+  }
+  // The thread goes on polling by itself, as when not held; before a loop is stopped.
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    resumed_.notify_all();
+  }
+
   std::string executablePath = "/opt/skein/skeinerward";
   int year = 2026;
   int yearQueries = 0;
   std::atomic<int> delays{0};
   std::vector<std::string> opened;
+
+ private:
+  // Bounded, and generous for a slow shared machine: a thread that went wrong fails the test.
+  static constexpr std::chrono::seconds kPatience{30};
+
+  std::mutex mutex_;
+  std::condition_variable resumed_;
+  std::condition_variable paused_;
+  bool held_ = false;
+  int passes_ = 0;
 };
 
 }  // namespace skein::testing
