@@ -35,7 +35,8 @@ set_tests_properties(windows_unit_tests PROPERTIES
 add_test(NAME wine_scenarios
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/scenarios.sh $<TARGET_FILE:skeinerward>
                  $<TARGET_FILE:skein-feed> $<TARGET_FILE:skein-poke>)
-set_tests_properties(wine_scenarios PROPERTIES TIMEOUT 900)
+set_tests_properties(wine_scenarios PROPERTIES TIMEOUT 900
+                                                ENVIRONMENT "${SKEIN_PRODUCT_ENVIRONMENT}")
 
 add_test(NAME wine_differential_check
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/differential.sh $<TARGET_FILE:skeinerward>
@@ -51,4 +52,5 @@ else()
   add_test(NAME windows_installer COMMAND ${CMAKE_COMMAND} -E false)
   message(WARNING "makensis not found (apt-get install nsis): the installer test fails")
 endif()
-set_tests_properties(windows_installer PROPERTIES TIMEOUT 600)
+set_tests_properties(windows_installer PROPERTIES TIMEOUT 600
+                                                   ENVIRONMENT "${SKEIN_PRODUCT_ENVIRONMENT}")

@@ -15,6 +15,7 @@
 #include "fakes/memory_files.h"
 #include "fakes/records.h"
 #include "fakes/wait_until.h"
+#include "platform/product.h"
 #include "platform/record_block.h"
 
 namespace skein {
@@ -26,9 +27,9 @@ using testing::MakeRecord;
 constexpr std::string_view kSettingsPath = "/opt/skein/Skeinward.prefs";
 
 std::string SavedSettings(std::string_view directory, std::string_view last) {
-  return "[Global]\r\nApplicationName = SkeinerWard\r\nVersion = SkeinerWard 3.11 \xA9 2026\r\n"
-         "[Setting]\r\nDirectory = " +
-         std::string(directory) + "\r\nLast = " + std::string(last) + "\r\n";
+  return "[Global]\r\nApplicationName = " + std::string(platform::kProductName) +
+         "\r\nVersion = " + std::string(platform::kProductTitle) + " \xA9 2026\r\n[Setting]\r\n" +
+         "Directory = " + std::string(directory) + "\r\nLast = " + std::string(last) + "\r\n";
 }
 
 // A block that the test keeps while the application owns the channel.

@@ -5,8 +5,12 @@ fail() { echo "    FAIL: $*"; scenario_ok=0; }
 
 year=$(date +%Y)
 lines() { printf '%s\r\n' "$@"; }
+# The program's name and version, as the build has them (set by the tests' registration).
+product_name=${SKEIN_PRODUCT_NAME:?the test registration names the product}
+product_version=${SKEIN_PRODUCT_VERSION:?the test registration gives the version}
 saved_settings() { # directory last
-  printf '[Global]\r\nApplicationName = SkeinerWard\r\nVersion = SkeinerWard 3.11 \xA9 %s\r\n[Setting]\r\nDirectory = %s\r\nLast = %s\r\n' "$year" "$1" "$2"
+  printf '[Global]\r\nApplicationName = %s\r\nVersion = %s %s \xA9 %s\r\n[Setting]\r\nDirectory = %s\r\nLast = %s\r\n' \
+    "$product_name" "$product_name" "$product_version" "$year" "$1" "$2"
 }
 first_run_settings() {
   printf '[Global]\r\nApplicationName = #app_name\r\nVersion = #version \xA9 %s\r\n[Setting]\r\nDirectory = \r\nLast = \r\n' "$year"
