@@ -20,8 +20,10 @@ class RecordBlock {
  public:
   virtual ~RecordBlock() = default;
 
-  // Copies the block's current bytes from offset 0 into `into`, never more than the block really
-  // holds, and returns how many were copied. The writer may change the bytes meanwhile.
+  // Copies the block's current bytes from offset 0 into `into` and returns how many were copied:
+  // no more than the block holds, except that a block another program made smaller without
+  // changing its bytes may still count the zero bytes past its new end, which leaves the text at
+  // its start the same. The writer may change the bytes meanwhile.
   virtual std::size_t Read(std::span<char> into) = 0;
 };
 

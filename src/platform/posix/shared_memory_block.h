@@ -27,8 +27,8 @@ UniqueFd OpenSharedMemoryObject(std::string_view name, std::size_t size,
                                 std::string* why = nullptr);
 
 // A named POSIX shared-memory object. Reads copy from a mapping, so that a quiet block costs no
-// system call; they never give more than the object holds, even when another process shrinks it
-// while we hold it.
+// system call; the object's size is asked whenever the bytes change, and one that another process
+// cuts under the mapping ends only the copy, never the program.
 class SharedMemoryBlock final : public RecordBlock {
  public:
   // Opens the object as OpenSharedMemoryObject does.
