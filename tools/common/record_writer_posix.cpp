@@ -1,5 +1,4 @@
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,17 +10,6 @@
 #include "platform/posix/unique_fd.h"
 
 namespace skein::tools {
-namespace {
-
-// The object's size right now, or 0 when it cannot be asked.
-std::size_t CurrentSize(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || info.st_size <= 0) return 0;
-  return static_cast<std::size_t>(info.st_size);
-}
-
-}  // namespace
-
 std::string RecordChannelObjectName() {
   return platform::SharedMemoryObjectName(platform::kRecordChannelName);
 }
@@ -39,7 +27,7 @@ struct RecordWriter::Block {
   bool EnsureMapped() {
     if (view != nullptr) return true;
     // An object another process has just created may not have its size yet; map it once it has.
-    const std::size_t length = std::min(size, CurrentSize(descriptor.Get()));
+    const std::size_t length = std::min(size, platform::SharedMemoryObjectSize(descriptor.Get()));
     if (length == 0) return false;
     void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor.Get(), 0);
     if (mapped == MAP_FAILED) return false;
@@ -71,7 +59,8 @@ bool RecordWriter::Publish(std::string_view text) {
   if (!block_->EnsureMapped()) return false;
   // Stores past the object's current end would raise SIGBUS, should another process have shrunk
   // it since it was mapped.
-  const std::size_t room = std::min(block_->viewSize, CurrentSize(block_->descriptor.Get()));
+  const std::size_t room =
+      std::min(block_->viewSize, platform::SharedMemoryObjectSize(block_->descriptor.Get()));
   if (room == 0) return false;
 
   // A plain copy with no lock: readers may catch it halfway, exactly as with the real writer.

@@ -60,13 +60,6 @@ bool Truncate(int fd, std::size_t size) {
   return result == 0;
 }
 
-// The object's size right now, or 0 when it cannot be asked.
-std::size_t CurrentSize(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || info.st_size <= 0) return 0;
-  return static_cast<std::size_t>(info.st_size);
-}
-
 }  // namespace
 
 UniqueFd OpenSharedMemoryObject(std::string_view name, std::size_t size, std::string* why) {
@@ -117,6 +110,12 @@ UniqueFd OpenSharedMemoryObject(std::string_view name, std::size_t size, std::st
   return {};
 }
 
+std::size_t SharedMemoryObjectSize(int descriptor) {
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0 || info.st_size <= 0) return 0;
+  return static_cast<std::size_t>(info.st_size);
+}
+
 std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name, std::size_t size,
                                                            std::string* why) {
   UniqueFd descriptor = OpenSharedMemoryObject(name, size, why);
@@ -145,7 +144,7 @@ std::size_t SharedMemoryBlock::Read(std::span<char> into) {
     return seenCount_;
   }
   seen_.assign(into.data(), into.size());
-  seenCount_ = std::min(into.size(), CurrentSize(descriptor_.Get()));
+  seenCount_ = std::min(into.size(), SharedMemoryObjectSize(descriptor_.Get()));
   return seenCount_;
 }
 
@@ -153,7 +152,7 @@ bool SharedMemoryBlock::Mapped() {
   if (view_ != nullptr) return true;
   // An object another process has just created, or shrunk, is read through the descriptor until
   // it has the size again.
-  if (CurrentSize(descriptor_.Get()) < size_) return false;
+  if (SharedMemoryObjectSize(descriptor_.Get()) < size_) return false;
   void* view = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, descriptor_.Get(), 0);
   if (view == MAP_FAILED) return false;
   view_ = static_cast<const char*>(view);

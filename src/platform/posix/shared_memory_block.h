@@ -26,6 +26,10 @@ inline std::string SharedMemoryObjectName(std::string_view channel) {
 UniqueFd OpenSharedMemoryObject(std::string_view name, std::size_t size,
                                 std::string* why = nullptr);
 
+// The object's size right now, or 0 when it cannot be asked. Another process of the same user may
+// change it at any time.
+std::size_t SharedMemoryObjectSize(int descriptor);
+
 // A named POSIX shared-memory object. Reads copy from a mapping, so that a quiet block costs no
 // system call; the object's size is asked whenever the bytes change, and one that another process
 // cuts under the mapping ends only the copy, never the program.
