@@ -197,9 +197,7 @@ TEST_F(FaultTest, AnUnreachableBaseDirectoryKeepsTheRecordUntilItCanBeReached) {
 
     fs::remove(later);
     fs::create_directory(later);
-    ASSERT_TRUE(testing::WaitForFile(later / "logs/2026/12/11/12.log")) << c.name;
-    std::this_thread::sleep_for(100ms);
-    StopProgram();
+    ASSERT_TRUE(StopOnceWritten(later / "logs/2026/12/11/12.log")) << c.name;
     SCOPED_TRACE(c.name);
     testing::ExpectLoggedOnceWithTheExitLine(later / "logs/2026/12/11", "12", record, true);
   }
@@ -219,9 +217,7 @@ TEST_F(FaultTest, ALogHeldByAnotherWriterIsRetriedThenWrittenOnce) {
   std::this_thread::sleep_for(400ms);
   EXPECT_FALSE(fs::exists(logs / "2026/12/11/12-Statistics.txt")) << "not taken while refused";
   held.reset();
-  ASSERT_TRUE(testing::WaitForFile(logs / "2026/12/11/12-Statistics.txt"));
-  std::this_thread::sleep_for(100ms);
-  StopProgram();
+  ASSERT_TRUE(StopOnceWritten(logs / "2026/12/11/12-Statistics.txt"));
   testing::ExpectLoggedOnceWithTheExitLine(logs / "2026/12/11", "12", record, false);
 }
 
@@ -277,9 +273,7 @@ TEST_F(FaultTest, AnUnwritableProgramDirectoryShowsTheErrorAndLoggingGoesOn) {
       std::vector<std::string>{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                "--clear-groups", (root / "skeinerward").string()},
       root);
-  ASSERT_TRUE(testing::WaitForFile(logs / "2026/12/11/12-Statistics.txt"));
-  std::this_thread::sleep_for(100ms);
-  StopProgram();
+  ASSERT_TRUE(StopOnceWritten(logs / "2026/12/11/12-Statistics.txt"));
   EXPECT_EQ(ReadBytes(root / "stderr.txt"),
             "Error: Can't create ini file. Your program setting's are stored\n");
   EXPECT_EQ(ReadBytes(SettingsFile()), before);
@@ -379,9 +373,7 @@ TEST_F(FaultTest, HostileSettingsFiles) {
   const std::string record = MakeRecord("2026-12-11", "12", '1');
   block->Publish(record);
   StartProgram();
-  ASSERT_TRUE(testing::WaitForFile(logs / "2026/12/11/12.log"));
-  std::this_thread::sleep_for(100ms);
-  StopProgram();
+  ASSERT_TRUE(StopOnceWritten(logs / "2026/12/11/12.log"));
   EXPECT_EQ(ReadBytes(SettingsFile()), SavedSettings(LogsDir(), record));
 }
 

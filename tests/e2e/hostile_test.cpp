@@ -172,9 +172,7 @@ TEST_F(HostileTest, PlantsInTheLogTreeAreRefusedSaidAndOutlived) {
     EXPECT_EQ(testing::FilesBelow(root / "elsewhere"), std::vector<std::string>{"shell-startup"});
 
     fs::remove(logs / c.planted);
-    ASSERT_TRUE(testing::WaitForFile(logs / "2026/12/11/12-Statistics.txt")) << c.name;
-    std::this_thread::sleep_for(100ms);
-    StopProgram();
+    ASSERT_TRUE(StopOnceWritten(logs / "2026/12/11/12-Statistics.txt")) << c.name;
     SCOPED_TRACE(c.name);
     testing::ExpectLoggedOnceWithTheExitLine(logs / "2026/12/11", "12", record, false);
   }
@@ -341,9 +339,7 @@ TEST_F(SilentDisplayTest, ADisplayThatNeverAnswersMeansHeadless) {
   const std::string record = MakeRecord("2026-12-11", "12", '1');
   block->Publish(record);
   StartProgram();
-  ASSERT_TRUE(testing::WaitForFile(logs / "2026/12/11/12-Statistics.txt"));
-  std::this_thread::sleep_for(100ms);
-  StopProgram();
+  ASSERT_TRUE(StopOnceWritten(logs / "2026/12/11/12-Statistics.txt"));
   EXPECT_EQ(ReadBytes(logs / "2026/12/11/12.log"), Lines({record}));
 }
 #endif

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/record_writer.h"
@@ -95,6 +97,16 @@ class ProgramTest : public ::testing::Test {
     program->Signal(signal);
     EXPECT_EQ(program->Wait(), 0) << ReadBytes(root / "stderr.txt");
     program.reset();
+  }
+
+  // Once `written` exists (a poll that logs a record makes it), ends the program as StopProgram
+  // does, a moment later so that the program is past that poll. False, with the program still
+  // running, when the file never came.
+  bool StopOnceWritten(const fs::path& written) {
+    if (!WaitForFile(written)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    StopProgram();
+    return true;
   }
 
   // Publishes each record through the writer tool, each held long enough for the poller.
