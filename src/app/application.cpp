@@ -8,15 +8,14 @@ namespace skein {
 Application::Application(PlatformServices services)
     : services_(std::move(services)),
       settings_(services_.files, services_.system),
-      notices_([&shell = services_.shell](std::string_view text) { shell.ShowNotice(text); }),
-      directory_(services_.workingDirectory, notices_) {}
+      notices_([&shell = services_.shell](std::string_view text) { shell.ShowNotice(text); }) {}
 
 int Application::Run() {
   StartUp();
   while (RunPass()) {
   }
   TearDown();
-  return 0;
+  return exitCode_;
 }
 
 void Application::StartUp() {
@@ -43,9 +42,10 @@ void Application::StartUp() {
 
   services_.shell.BuildMainWindow();
   platform::Shell& shell = services_.shell;
-  capture_ =
-      std::make_unique<CaptureLoop>(channel_.get(), directory_, services_.system,
-                                    [&shell](std::string_view text) { shell.SetLabelText(text); });
+  capture_ = std::make_unique<CaptureLoop>(
+      channel_.get(), services_.logTree, services_.system,
+      [&shell](std::string_view text) { shell.SetLabelText(text); },
+      [&shell](std::string_view text) { shell.ShowNotice(text); });
   capture_->Restore(std::move(stored.baseDirectory), std::move(stored.lastRecord));
   // Without a base directory there is nowhere to log to: the program only makes its one pass.
   if (!quit_) capture_->Start();
@@ -76,24 +76,33 @@ std::string Application::ChooseBaseDirectory(std::string_view initialFolder) {
   std::string answer = services_.shell.ChooseFolder(kFolderPrompt, initialFolder);
   if (answer.empty()) return answer;
   // A chosen folder always ends with a separator, so that the log's path is joined to it.
-  const char separator = services_.workingDirectory.PathSeparator();
+  const char separator = services_.logTree->PathSeparator();
   if (answer.back() != separator) answer += separator;
   // A folder typed as a relative name means the one below the directory the program was started
   // in, now and after every later start from elsewhere.
-  return services_.workingDirectory.PathFromStart(answer).value_or(std::move(answer));
+  return services_.logTree->PathFromStart(answer).value_or(std::move(answer));
 }
 
 void Application::CloseRequested() {
-  // The thread stops first, so the saved last record is the last line that reached the log.
-  capture_->Stop();
+  // The capture ends first, so that the saved last record is the last one that reached the disk:
+  // a record that could not be written is logged by the next start, if the block still holds it.
+  const CloseReport report = capture_->Close();
   SaveSettings();
-  ClosingSequence();
+  if (!report.complete) ReportUnwritten(report);
+  quit_ = true;
 }
 
-void Application::ClosingSequence() {
-  capture_->Stop();
-  capture_->CloseFiles();
-  quit_ = true;
+void Application::ReportUnwritten(const CloseReport& report) {
+  std::string text = "Ending with " + std::to_string(report.recordsNotWritten);
+  text += report.recordsNotWritten == 1 ? " record" : " records";
+  text += " not written, for";
+  for (std::size_t i = 0; i < report.files.size(); ++i) {
+    text += i == 0 ? " " : ", ";
+    text += report.files[i];
+  }
+  if (report.files.empty()) text += " the hour's files";
+  services_.shell.ShowNotice(text);
+  exitCode_ = kExitRecordsNotWritten;
 }
 
 void Application::SaveSettings() {

@@ -1,59 +1,66 @@
 #include "capture/append_file.h"
 
-#include <cstring>
-
 namespace skein {
 
-bool AppendFile::Open(platform::WorkingDirectory& directory, std::string_view name) {
-  if (IsOpen()) return true;
-  file_ = directory.OpenForAppend(name);
-  if (!file_) return false;
-  buffer_ = std::make_unique<char[]>(kBufferSize);
-  waiting_ = 0;
-  lastWriteFailed_ = false;
-  if (file_->EndsInsideLine()) WritePiece("\r\n");
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+void AppendFile::Open(std::unique_ptr<platform::WritableFile> file) {
+  Discard();
+  file_ = std::move(file);
+  if (!file_) return;
+  waiting_.reserve(kBufferSize);
+  owing_ = false;
+  taken_ = 0;
+  handed_ = 0;
+  if (file_->EndsInsideLine()) waiting_ = kLineEnd;
+}
+
+bool AppendFile::WriteLine(std::string_view text) {
+  if (!IsOpen()) return true;
+  const std::size_t length = text.size() + kLineEnd.size();
+  if (length >= kBufferSize - waiting_.size() && !waiting_.empty() && !Flush().empty()) {
+    return false;
+  }
+  waiting_ += text;
+  waiting_ += kLineEnd;
+  taken_ += length;
+  // A line of a whole buffer or more goes straight through; when the system refuses it, it waits
+  // like any other.
+  if (waiting_.size() >= kBufferSize) Flush();
   return true;
 }
 
-void AppendFile::WriteLine(std::string_view text) {
-  if (!IsOpen()) return;
-  if (!text.empty()) WritePiece(text);
-  WritePiece("\r\n");
-}
-
-void AppendFile::WritePiece(std::string_view piece) {
-  if (piece.size() < kBufferSize - waiting_) {
-    std::memcpy(buffer_.get() + waiting_, piece.data(), piece.size());
-    waiting_ += piece.size();
-    return;
+std::string AppendFile::Flush() {
+  if (!IsOpen() || waiting_.empty()) return {};
+  const platform::Written written = file_->Write(waiting_);
+  const std::size_t taken = written.bytes < waiting_.size() ? written.bytes : waiting_.size();
+  handed_ += taken;
+  waiting_.erase(0, taken);
+  owing_ = !waiting_.empty();
+  if (!owing_) {
+    failure_.clear();
+    return {};
   }
-  Flush();
-  if (piece.size() >= kBufferSize) {
-    Hand(piece);
-  } else {
-    std::memcpy(buffer_.get(), piece.data(), piece.size());
-    waiting_ = piece.size();
-  }
+  failure_ = written.failure.empty() ? "the file took only part of the bytes" : written.failure;
+  return failure_;
 }
 
-void AppendFile::Flush() {
-  if (!IsOpen() || waiting_ == 0) return;
-  Hand({buffer_.get(), waiting_});
-  waiting_ = 0;
+std::string AppendFile::Close() {
+  std::string failure = Flush();
+  if (failure.empty()) Discard();
+  return failure;
 }
 
-void AppendFile::Hand(std::string_view bytes) {
-  // After a failed write the file may end inside a line that the lost bytes were to finish.
-  if (lastWriteFailed_ && file_->EndsInsideLine()) file_->Write("\r\n");
-  lastWriteFailed_ = !file_->Write(bytes);
-  if (lastWriteFailed_) bytesLost_ += bytes.size();
-}
-
-void AppendFile::Close() {
-  if (!IsOpen()) return;
-  Flush();
-  buffer_.reset();
+void AppendFile::Discard() {
   file_.reset();
+  owing_ = false;
+  failure_.clear();
+  waiting_.clear();
+  waiting_.shrink_to_fit();
 }
 
 }  // namespace skein

@@ -1,110 +1,98 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
-#include "capture/hourly_log.h"
-#include "capture/hourly_statistics.h"
-#include "capture/record.h"
-#include "platform/files.h"
+#include "capture/capture_poll.h"
+#include "platform/log_tree.h"
 #include "platform/record_block.h"
 #include "platform/system.h"
 
 namespace skein {
 
-namespace bench {
-class PollSetup;
-}
-
-// What the settings keep of the capture thread, copied out in one piece.
+// What the settings keep of the capture, copied out in one piece.
 struct CaptureState {
   std::string baseDirectory;
-  std::string lastRecord;
+  std::string lastRecord;  // the last record that reached the disk
 };
 
-// The background thread that polls the record channel every 10 ms and logs each new record.
+// What the end of the capture achieved.
+struct CloseReport {
+  bool complete = true;  // every record accepted reached the disk
+  std::uint64_t recordsNotWritten = 0;
+  std::vector<std::string> files;  // the logs those records were for
+};
+
+// The capture's two threads: one polls the record channel every 10 ms and decides, the other
+// writes what it decided. Between them the RecordQueue; the poll takes no lock that is held
+// across a file operation, so whatever the storage does, it keeps its pace.
 //
-// Every item it shares with the main thread sits behind one lock, held for a whole poll, so that
-// each main-thread action ("Write to disk", "Directory", a settings save, the exit summary) falls
-// between two polls and never inside one. The label is set after the lock is released: a front end
-// may have to wait for the main thread to take the text, and the main thread may be waiting for
-// the lock.
+// The main thread's actions meet the poll between two polls ("Directory") or go to the writer
+// through the queue, in order with the records ("Write to disk", the exit summary). None of them
+// waits for the storage longer than its bound.
 class CaptureLoop {
  public:
-  using LabelSink = std::function<void(std::string_view)>;
+  using TextSink = std::function<void(std::string_view)>;
 
   static constexpr int kPollIntervalMs = 10;
-  static constexpr std::int32_t kPollsPerFlush = 6000;
+  // How long the close waits for the writer to write out what it was given.
+  static constexpr std::chrono::milliseconds kCloseBound{5000};
+  // How long "Open logfile" waits for the hour's lines to reach the file.
+  static constexpr std::chrono::milliseconds kOpenLogfileBound{2000};
 
-  // `channel` may be null: the thread then ends at once and nothing is logged.
-  CaptureLoop(platform::RecordBlock* channel, platform::WorkingDirectory& directory,
-              platform::System& system, LabelSink setLabel);
+  // `channel` may be null: then nothing is captured. Labels and notices may come from either
+  // thread; neither sink may wait for the main thread.
+  CaptureLoop(platform::RecordBlock* channel, std::shared_ptr<platform::LogTree> tree,
+              platform::System& system, TextSink setLabel, TextSink say);
   CaptureLoop(const CaptureLoop&) = delete;
   CaptureLoop& operator=(const CaptureLoop&) = delete;
-  ~CaptureLoop() { Stop(); }
+  // Closes, as Close does, unless that was done.
+  ~CaptureLoop();
 
-  // The settings of an earlier run; set before Start. `lastRecord` is the value the settings file
-  // gave back, so until this run logs a record the block's text is compared with it the way the
-  // file would give that text back: a record still in the block is then not logged again, even
-  // when the file lost its outer blanks or everything after a line break.
+  // The settings of an earlier run; set before Start (see CapturePoll::Restore).
   void Restore(std::string baseDirectory, std::string lastRecord);
-
   void Start();
-  // Lets the current poll finish, then joins the thread. Nothing is accepted afterwards, so the
-  // last record logged stays the last one that reached the log.
-  void Stop();
 
   // Main-thread actions.
   void WriteToDisk();
   void ChangeBaseDirectory(std::string baseDirectory);
-  std::string CurrentLogPath() const;
-  // The exit summary, then the hourly log closes. Neither file is opened again.
-  void CloseFiles();
+  // The path of the current hour's log, once the writer has handed its lines to the system, or
+  // `limit` has passed.
+  std::string CurrentLogPath(std::chrono::milliseconds limit = kOpenLogfileBound);
   CaptureState State() const;
+  // Stops the poll, then the writer writes the exit summary and everything it was given, for at
+  // most `bound`; both files are closed for good. A writer that the storage holds longer is left
+  // behind with what it could not write, and the report says what that is.
+  CloseReport Close(std::chrono::milliseconds bound = kCloseBound);
 
  private:
-  // The poll benchmark times one poll alone, without the thread and its pause.
-  friend class bench::PollSetup;
+  struct Writer;
 
-  void Run();
-  // The thread's first step: the label text, the first 29 characters of the last record.
-  std::string Begin();
-  // One poll. Returns the label text when it accepted a record.
-  std::optional<std::string> Poll();
-  void RollOver();
-  bool IsNewRecord() const;
+  void RunPoll();
+  void StopPoll();
+  // What the writer was given and did not write, for the report of a close that gave up on it.
+  CloseReport Unwritten() const;
 
   platform::RecordBlock* channel_;
   platform::System& system_;
-  LabelSink setLabel_;
+  TextSink setLabel_;
+  std::shared_ptr<Writer> writer_;  // shared with the writer's thread, which may outlive us
 
-  mutable std::mutex mutex_;
-  std::string baseDirectory_;
-  std::string currentRecord_;
-  std::string lastRecord_;
-  bool lastRecordRestored_ = false;  // true until this run logs its first record
-  RecordTime recordTime_;
-  std::string logName_;
-  std::string activeLogName_;
-  RecordTime activeRecordTime_;  // the day of the hour entered last, beside activeLogName_
-  bool firstPollDone_ = false;
-  // The day directory of the active hour is entered by the first record written there, so that
-  // texts which are no record never make directories.
-  bool dayEntered_ = false;
-  std::string baseAsEntered_;  // the base directory as the last chain entered it
-  std::int32_t pollCount_ = 0;
-  platform::WorkingDirectory& directory_;
-  HourlyLog log_;
-  HourlyStatistics statistics_;
+  mutable std::mutex pollMutex_;
+  CapturePoll poll_;
 
   std::atomic<bool> stopRequested_{false};
-  std::thread thread_;
+  std::thread pollThread_;
+  std::thread writerThread_;
+  bool closed_ = false;
 };
 
 }  // namespace skein

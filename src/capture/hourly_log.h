@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "capture/append_file.h"
@@ -7,27 +12,45 @@
 
 namespace skein {
 
-// The log file of the current hour, opened by the first accepted record after a rollover and kept
-// open until the next rollover or the end of the program.
+// The log file of the hour entered last, opened by its first record and kept open until the next
+// rollover or the end of the program, and which of its records have reached the disk.
 class HourlyLog {
  public:
-  explicit HourlyLog(platform::WorkingDirectory& directory) : directory_(directory) {}
+  // The next record opens the log: none is open, and it was not closed for good.
+  bool WantsFile() const { return !file_.IsOpen() && !closedForGood_; }
+  void Open(std::unique_ptr<platform::WritableFile> file);
 
-  // Opens `logName` in the current directory unless this hour's log is open already. False when
-  // it cannot be opened; the caller tries again with a later poll.
-  bool Open(std::string_view logName);
-  // Writes the record as a line of the log opened for this hour.
-  void Append(std::string_view record) { file_.WriteLine(record); }
-  void Flush() { file_.Flush(); }
-  // At a rollover: the next record opens the new hour's log.
-  void CloseForRollover() { file_.Close(); }
-  // At the end of the program: no later record opens a log again, so one accepted after the exit
-  // summary is written nowhere rather than into a file reopened behind it.
-  void CloseForGood();
+  // Writes the record as a line of the hour's log; false when it could not be taken because the
+  // lines waiting before it could not be handed over. After the end of the program it is taken
+  // and goes nowhere.
+  bool Append(std::string_view record);
+  // Hands the waiting lines over: empty when the system took them all, otherwise its reason.
+  std::string Flush();
+  bool Owes() const { return file_.Owes(); }
+  const std::string& Failure() const { return file_.Failure(); }
+  // Hands the waiting lines over and closes; a log that still owes lines stays open with them. The
+  // next record opens the new hour's log; after CloseForGood none opens a log again.
+  std::string CloseForRollover();
+  std::string CloseForGood();
+  // Lets go of the file and of what it owes, unwritten.
+  void Discard();
+
+  // How many records reached the disk since the last call; `last` becomes the latest of them.
+  std::size_t TakeRecordsOnDisk(std::string& last);
 
  private:
-  platform::WorkingDirectory& directory_;
+  struct Line {
+    std::uint64_t end;  // where the line ends, in AppendFile::Taken() of its file
+    std::string record;
+  };
+
+  // Moves the lines the system took to the records on disk.
+  void Collect();
+
   AppendFile file_;
+  std::deque<Line> lines_;  // records written but not yet all on disk, oldest first
+  std::size_t onDisk_ = 0;
+  std::string lastOnDisk_;
   bool closedForGood_ = false;
 };
 

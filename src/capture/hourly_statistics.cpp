@@ -1,6 +1,5 @@
 #include "capture/hourly_statistics.h"
 
-#include "capture/log_tree.h"
 #include "capture/record.h"
 
 namespace skein {
@@ -37,19 +36,22 @@ void HourlyStatistics::StartPeriod(std::string_view text) {
   periodHour_ = HourOf(text);
 }
 
+void HourlyStatistics::Open(std::unique_ptr<platform::WritableFile> file, std::string path) {
+  file_.Open(std::move(file));
+  path_ = std::move(path);
+}
+
 void HourlyStatistics::CloseAtRollover(std::string_view text) {
   if (!file_.IsOpen()) return;
   file_.WriteLine(SummaryLine(FirstChars(text, kHourStampLength), ":00 Total ", counters_));
-  file_.Close();
+  CloseFile();
   counters_.Reset();
   periodHour_ = HourOf(text);
 }
 
-void HourlyStatistics::StepForRecord(std::string_view record) {
-  if (!file_.IsOpen() && !closedForGood_) {
-    file_.Open(directory_, StatisticsFileName(HourOf(record)));
-    return;
-  }
+void HourlyStatistics::CountRecord(std::string_view record, bool openedTheFile) {
+  counters_.Count(IsTransmitted(record));
+  if (openedTheFile || !file_.IsOpen()) return;
   const std::string_view hour = HourOf(record);
   if (hour == periodHour_) return;
   periodHour_ = hour;
@@ -62,7 +64,33 @@ void HourlyStatistics::WriteExitSummary(std::string_view currentRecord) {
   closedForGood_ = true;
   if (!file_.IsOpen()) return;
   file_.WriteLine(SummaryLine(FirstChars(currentRecord, kExitStampLength), " Total ", counters_));
-  file_.Close();
+  CloseFile();
+}
+
+void HourlyStatistics::CloseFile() {
+  if (file_.Close().empty()) return;
+  // The writer pays every debt before the next step, so the closing file owes nothing by now.
+  closing_ = std::move(file_);
+  closingPath_ = std::move(path_);
+  file_ = AppendFile();
+}
+
+std::string HourlyStatistics::WriteOut(std::string& path) {
+  for (auto [file, named] : {std::pair{&closing_, &closingPath_}, std::pair{&file_, &path_}}) {
+    if (!file->Owes()) continue;
+    std::string failure = file->Flush();
+    if (!failure.empty()) {
+      path = *named;
+      return failure;
+    }
+  }
+  if (closing_.IsOpen()) closing_.Discard();
+  return {};
+}
+
+void HourlyStatistics::Discard() {
+  file_.Discard();
+  closing_.Discard();
 }
 
 }  // namespace skein

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,43 +9,23 @@
 
 namespace skein::platform {
 
+// What a file took of the bytes handed to it.
+struct Written {
+  std::size_t bytes = 0;  // how many it took, counted from the start of those handed
+  std::string failure;    // why it took no more, in the system's own words; empty when it took all
+};
+
 // An open file that takes bytes at its end. Destroying it closes the file.
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
 
-  // Hands the bytes to the system. False when any of them were refused (disk full, I/O error);
-  // some of them may have been written all the same.
-  virtual bool Write(std::string_view bytes) = 0;
+  // Hands the bytes to the system. A refusal (disk full, size limit, I/O error) may come after
+  // some of them were taken; those are said, so that the rest can be handed again later.
+  virtual Written Write(std::string_view bytes) = 0;
   // Whether the file holds bytes and the last of them is not a line feed: a line was cut short
-  // by a crash or a full disk.
+  // by a crash.
   virtual bool EndsInsideLine() = 0;
-};
-
-// The capture thread's current directory and the files it opens by bare name in it. A relative
-// name resolves against the directory entered last. On Linux the directory is kept apart from the
-// process's own; on Windows it is the process's current directory, which "Open logfile" starts the
-// text viewer in.
-class WorkingDirectory {
- public:
-  virtual ~WorkingDirectory() = default;
-
-  // Makes `name` the current directory. False when it cannot be entered. A name with a separator
-  // is a whole path (the base directory) and may pass through links; a bare name (a level below
-  // it) that is a link or a junction is refused.
-  virtual bool Enter(std::string_view name) = 0;
-  // Creates the one directory `name` (its parent must exist). False when it was not created.
-  virtual bool Create(std::string_view name) = 0;
-  // Opens `name` for appending, creating it empty when missing. Readers may share the file; the
-  // open fails when another writer holds it, and without waiting when `name` is a link or no
-  // regular file of ours. Null on failure.
-  virtual std::unique_ptr<WritableFile> OpenForAppend(std::string_view name) = 0;
-  // `path` as seen from the directory the program was started in: an absolute path as it is, a
-  // relative one joined to the start directory. Nothing when the path is relative and the start
-  // directory is not known.
-  virtual std::optional<std::string> PathFromStart(std::string_view path) const = 0;
-  // The separator the system's paths are joined with.
-  virtual char PathSeparator() const = 0;
 };
 
 // A replacement for a file that is being written: the bytes go to a temporary file beside the

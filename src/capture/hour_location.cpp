@@ -1,4 +1,6 @@
-#include "capture/log_tree.h"
+#include "capture/hour_location.h"
+
+#include "capture/record.h"
 
 namespace skein {
 
@@ -23,20 +25,6 @@ bool IsDeviceName(std::string_view name) {
   const char number = upper[3];
   return (number >= '0' && number <= '9') || number == '\xB9' || number == '\xB2' ||
          number == '\xB3';
-}
-
-// Enters `level`, making it first when it is missing; answers the name it was entered by.
-std::optional<std::string> EnterOrCreate(platform::WorkingDirectory& directory,
-                                         std::string_view level) {
-  if (directory.Enter(level)) return std::string(level);
-  std::string made = WithoutTrailingBlanksAndSeparators(level);
-  if (made.empty()) return std::nullopt;
-  directory.Create(DirectoryNameToCreate(made));
-  if (directory.Enter(level)) return std::string(level);
-  // Windows drops trailing blanks and separators from a name, so the directory made without them
-  // has both names there; elsewhere only the name it was made with reaches it.
-  if (made != level && directory.Enter(made)) return made;
-  return std::nullopt;
 }
 
 }  // namespace
@@ -71,38 +59,53 @@ std::string WithoutTrailingBlanksAndSeparators(std::string_view name) {
   return std::string(name);
 }
 
-std::string DirectoryNameToCreate(std::string_view name) {
-  constexpr std::size_t kMaxLength = 260;
-  return WithoutTrailingBlanksAndSeparators(name.substr(0, kMaxLength));
-}
-
-std::optional<std::string> EnterRecordDirectory(platform::WorkingDirectory& directory,
-                                                std::string_view baseDirectory,
-                                                const RecordTime& time) {
-  if (baseDirectory.empty()) return std::nullopt;
-  const std::optional<std::string> fromStart = directory.PathFromStart(baseDirectory);
-  if (!fromStart) return std::nullopt;
-  std::optional<std::string> base = EnterOrCreate(directory, *fromStart);
-  if (!base) return std::nullopt;
-  for (std::string_view field :
-       {std::string_view(time.year), std::string_view(time.month), std::string_view(time.day)}) {
-    if (field.empty()) continue;
-    if (!EnterOrCreate(directory, SafePathComponent(field))) return std::nullopt;
+std::string TreeBaseName(std::string_view base, char separator) {
+  std::string_view named = base;
+  while (!named.empty() && (named.back() == '/' || named.back() == separator)) {
+    named.remove_suffix(1);
   }
-  return base;
+  if (named.empty() || (named.back() != ' ' && named.back() != '\\')) return std::string(base);
+  std::string made = WithoutTrailingBlanksAndSeparators(base);
+  return made.empty() ? std::string(base) : made;
 }
 
-std::string HourlyLogPath(std::string_view baseDirectory, const RecordTime& time,
-                          std::string_view logName, char separator) {
-  std::string path(baseDirectory);
-  for (std::string_view part :
-       {std::string_view(time.year), std::string_view(time.month), std::string_view(time.day)}) {
+std::vector<std::string> HourLocation::Levels() const {
+  std::vector<std::string> levels;
+  for (const std::string* field : {&year, &month, &day}) {
+    if (!field->empty()) levels.push_back(*field);
+  }
+  return levels;
+}
+
+std::string HourLocation::PathOf(std::string_view name) const {
+  std::string path = base;
+  for (const std::string* field : {&year, &month, &day}) {
     path += separator;
-    path += SafePathComponent(part);
+    path += *field;
   }
   path += separator;
-  path += LogFileName(logName);
+  path += name;
   return path;
+}
+
+std::string HourLocation::PathAtDepth(std::size_t depth, std::string_view name) const {
+  const std::vector<std::string> levels = Levels();
+  if (depth > levels.size()) return PathOf(name);
+  std::string path = base;
+  for (std::size_t level = 0; level < depth; ++level) {
+    if (!path.empty() && path.back() != separator) path += separator;
+    path += levels[level];
+  }
+  return path;
+}
+
+HourLocation LocateHour(std::string_view base, std::string_view text, char separator) {
+  return {TreeBaseName(base, separator),
+          SafePathComponent(YearOf(text)),
+          SafePathComponent(MonthOf(text)),
+          SafePathComponent(DayOf(text)),
+          SafePathComponent(HourOf(text)),
+          separator};
 }
 
 }  // namespace skein

@@ -1,0 +1,176 @@
+#include "platform/posix/posix_log_tree.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/posix/unique_fd.h"
+#include "platform/system_name.h"
+
+namespace skein::platform {
+namespace {
+
+std::string SystemReason(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
+class AppendingFd final : public WritableFile {
+ public:
+  explicit AppendingFd(UniqueFd fd) : fd_(std::move(fd)) {}
+
+  Written Write(std::string_view bytes) override {
+    Written written;
+    while (written.bytes < bytes.size()) {
+      const ssize_t wrote =
+          ::write(fd_.Get(), bytes.data() + written.bytes, bytes.size() - written.bytes);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote < 0) {
+        written.failure = SystemReason(errno);
+        break;
+      }
+      if (wrote == 0) {
+        written.failure = "the file took nothing";
+        break;
+      }
+      written.bytes += static_cast<std::size_t>(wrote);
+    }
+    return written;
+  }
+
+  bool EndsInsideLine() override {
+    struct stat status {};
+    if (::fstat(fd_.Get(), &status) != 0 || status.st_size <= 0) return false;
+    char last = 0;
+    return ::pread(fd_.Get(), &last, 1, status.st_size - 1) == 1 && last != '\n';
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
+// Writers of the log, in this process or another, take a write lock on one byte far beyond any
+// real file's end. Locks on an open file description belong to this descriptor alone, so a second
+// writer is refused while the file is open here. Readers never stop the logging: a reader's shared
+// lock over the whole file covers that byte too, and is told from a writer's by asking whether a
+// shared lock there would conflict, which only a writer's lock does. A writer that met readers'
+// locks there takes the whole file exclusively with the other kind of lock instead, which a later
+// writer then finds; shared locks of that kind are readers' again.
+constexpr off_t kWriterByte = std::numeric_limits<off_t>::max() - 1;
+
+struct flock WriterByte(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kWriterByte;
+  lock.l_len = 1;
+  return lock;
+}
+
+// Empty when the lock is ours; otherwise why not.
+std::string LockForWriting(int fd) {
+  constexpr std::string_view kHeld = "held by another writer of the log";
+  struct flock lock = WriterByte(F_WRLCK);
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return {};
+  if (errno != EAGAIN && errno != EACCES) return SystemReason(errno);
+  struct flock probe = WriterByte(F_RDLCK);
+  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return SystemReason(errno);
+  if (probe.l_type != F_UNLCK) return std::string(kHeld);
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || ::flock(fd, LOCK_SH | LOCK_NB) == 0) return {};
+  return std::string(kHeld);
+}
+
+// Why a level or file below the base could not be opened: a link is refused by us, not by the
+// system, so it is said in our words.
+std::string BelowBaseReason(int error) {
+  if (error == ELOOP) return "a link, never followed below the base directory";
+  if (error == ENOTDIR) return "not a directory";
+  return SystemReason(error);
+}
+
+// Opens the directory `name` in `at` (whole paths follow links, bare names never do), making it
+// when it is missing; its parent is never made.
+UniqueFd OpenOrMakeDirectory(int at, const std::string& name, int noFollow) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow;
+  UniqueFd directory(::openat(at, name.c_str(), flags));
+  if (directory.Valid() || errno != ENOENT) return directory;
+  if (::mkdirat(at, name.c_str(), 0777) != 0 && errno != EEXIST) return directory;
+  return UniqueFd(::openat(at, name.c_str(), flags));
+}
+
+TreeOpening Refused(std::size_t depth, std::string reason) {
+  TreeOpening opening;
+  opening.failedDepth = depth;
+  opening.reason = std::move(reason);
+  return opening;
+}
+
+// The process's own current directory never moves, so this is the directory it was started in.
+std::string CurrentDirectoryPath() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+constexpr std::string_view kZeroByte = "a name with a zero byte";
+
+}  // namespace
+
+PosixLogTree::PosixLogTree() : start_(CurrentDirectoryPath()) {}
+
+std::optional<std::string> PosixLogTree::PathFromStart(std::string_view path) const {
+  if (path.starts_with('/')) return std::string(path);
+  if (start_.empty()) return std::nullopt;
+  std::string joined = start_;
+  if (!joined.ends_with('/')) joined += '/';
+  joined += path;
+  return joined;
+}
+
+TreeOpening PosixLogTree::OpenForAppend(std::string_view base, std::span<const std::string> levels,
+                                        std::string_view name) {
+  const std::optional<std::string> basePath = SystemName(base);
+  if (!basePath || basePath->empty()) {
+    return Refused(0, basePath ? "no base directory" : std::string(kZeroByte));
+  }
+  UniqueFd directory = OpenOrMakeDirectory(AT_FDCWD, *basePath, 0);
+  if (!directory.Valid()) return Refused(0, SystemReason(errno));
+  for (std::size_t depth = 1; depth <= levels.size(); ++depth) {
+    const std::optional<std::string> level = SystemName(levels[depth - 1]);
+    if (!level) return Refused(depth, std::string(kZeroByte));
+    UniqueFd next = OpenOrMakeDirectory(directory.Get(), *level, O_NOFOLLOW);
+    if (!next.Valid()) return Refused(depth, BelowBaseReason(errno));
+    directory = std::move(next);
+  }
+
+  const std::size_t fileDepth = levels.size() + 1;
+  const std::optional<std::string> fileName = SystemName(name);
+  if (!fileName) return Refused(fileDepth, std::string(kZeroByte));
+  // Without blocking: opening a FIFO would wait for a reader that never comes.
+  UniqueFd fd(::openat(directory.Get(), fileName->c_str(),
+                       O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
+  if (!fd.Valid()) return Refused(fileDepth, BelowBaseReason(errno));
+  // Only a regular file of ours takes records: a FIFO planted as the hour's log would stall the
+  // writer, a device or another user's file is no log of ours.
+  struct stat status {};
+  if (::fstat(fd.Get(), &status) != 0) return Refused(fileDepth, SystemReason(errno));
+  if (!S_ISREG(status.st_mode)) return Refused(fileDepth, "not a regular file");
+  if (status.st_uid != ::geteuid()) return Refused(fileDepth, "a file of another user");
+  if (std::string refusal = LockForWriting(fd.Get()); !refusal.empty()) {
+    return Refused(fileDepth, std::move(refusal));
+  }
+  TreeOpening opening;
+  opening.file = std::make_unique<AppendingFd>(std::move(fd));
+  return opening;
+}
+
+}  // namespace skein::platform
