@@ -60,7 +60,7 @@ class Win32PendingFile final : public PendingFile {
 
   bool Commit(std::string_view bytes) override {
     if (!file_.Valid()) return false;
-    if (!WriteAll(file_.Get(), bytes) || !::FlushFileBuffers(file_.Get())) {
+    if (!WriteAll(file_.Get(), bytes).failure.empty() || !::FlushFileBuffers(file_.Get())) {
       Discard();
       return false;
     }
