@@ -307,7 +307,7 @@ channel_name_held() {
 }
 
 # "Open logfile" starts the system's notepad, never a notepad.exe that someone put in the day
-# directory, which is the process's current directory. The planted one is a copy of the program:
+# directory, the directory the viewer is started in. The planted one is a copy of the program:
 # started, it would write its first-run settings beside itself.
 notepad_from_the_system() {
   setup

@@ -1,7 +1,11 @@
 #include "platform/win32/win32_system.h"
 
+#include <optional>
+#include <string>
+
 #include "platform/system_name.h"
 #include "platform/win32/start_command_line.h"
+#include "platform/win32/start_directory.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
@@ -15,9 +19,9 @@ namespace {
 // Far beyond the longest path the system accepts for a module.
 constexpr std::size_t kMaxModulePath = 64 * 1024;
 
-// `program` as the file in the system directory, or the empty text when there is none there. A
-// bare name would be searched for in the current directory first, which is the day directory of
-// the log tree, one that another user of a shared tree may write.
+// `program` as the file in the system directory, or the empty text when there is none there. The
+// shell would search for a bare name in the directory the program begins in first, the day
+// directory of the log tree for "Open logfile", one that another user of a shared tree may write.
 std::string InSystemDirectory(std::string_view program) {
   if (program.find_first_of("\\/:\"") != std::string_view::npos) return {};
   char directory[MAX_PATH + 1];
@@ -65,8 +69,17 @@ int Win32System::LocalYear() {
   return now.wYear;
 }
 
-void Win32System::StartProgram(std::string_view program, std::string_view argument) {
-  if (program.empty() || !SystemName(program) || !SystemName(argument)) return;
+void Win32System::OpenTextFile(std::string_view path) {
+  // Begun in the log's own directory, so that the viewer's Open dialog shows the hour's other
+  // files.
+  StartProgram("notepad", path, StartDirectoryOf(path).value_or(std::string()));
+}
+
+void Win32System::StartProgram(std::string_view program, std::string_view argument,
+                               std::string_view directory) {
+  const std::optional<std::string> startIn = SystemName(directory);
+  if (program.empty() || !SystemName(program) || !SystemName(argument) || !startIn) return;
+  const char* const currentDirectory = startIn->empty() ? nullptr : startIn->c_str();
 
   // The system's own program comes first; only a program it lacks is searched for the way a
   // command prompt would.
@@ -78,7 +91,8 @@ void Win32System::StartProgram(std::string_view program, std::string_view argume
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION started{};
   if (::CreateProcessA(own.empty() ? nullptr : own.c_str(), commandLine.data(), nullptr, nullptr,
-                       FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &started)) {
+                       FALSE, NORMAL_PRIORITY_CLASS, nullptr, currentDirectory, &startup,
+                       &started)) {
     UniqueHandle process(started.hProcess);
     UniqueHandle thread(started.hThread);
     return;
@@ -92,6 +106,7 @@ void Win32System::StartProgram(std::string_view program, std::string_view argume
   shell.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   shell.lpFile = file.c_str();
   shell.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+  shell.lpDirectory = currentDirectory;
   shell.nShow = SW_SHOWNORMAL;
   if (::ShellExecuteExA(&shell)) {
     UniqueHandle process(shell.hProcess);

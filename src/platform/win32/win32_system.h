@@ -12,14 +12,14 @@ class Win32System final : public System {
   void Delay(int milliseconds) override;
   std::string ExecutablePath() override;
   int LocalYear() override;
-  // Tries a new process first, then the shell, which also finds programs registered only with
-  // it; neither is waited for, and a failure of both goes unreported.
-  // "notepad", from the system directory first.
-  void OpenTextFile(std::string_view path) override { StartProgram("notepad", path); }
+  // "notepad", from the system directory first, begun in the log's own directory.
+  void OpenTextFile(std::string_view path) override;
 
-  // Starts `program` with `argument` and does not wait for it: a new process first, the shell
-  // when that fails.
-  void StartProgram(std::string_view program, std::string_view argument);
+  // Starts `program` with `argument` in `directory` (ours when empty) and does not wait for it: a
+  // new process first, then the shell, which also finds programs registered only with it; a
+  // failure of both goes unreported.
+  void StartProgram(std::string_view program, std::string_view argument,
+                    std::string_view directory = {});
 };
 
 }  // namespace skein::platform
