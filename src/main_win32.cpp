@@ -6,9 +6,9 @@
 #include "app/application.h"
 #include "platform/win32/named_mapping_block.h"
 #include "platform/win32/win32_files.h"
+#include "platform/win32/win32_log_tree.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_system.h"
-#include "platform/win32/win32_working_directory.h"
 #include "platform/win32/windows_api.h"
 
 #include <commctrl.h>
@@ -21,14 +21,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   platform::Win32Shell shell;
   platform::Win32Files files;
   platform::Win32System system;
-  platform::Win32WorkingDirectory workingDirectory;
 
-  Application application(
-      {shell, files, system, workingDirectory, [](std::string_view name, std::size_t size) {
-         std::string why;
-         std::unique_ptr<platform::RecordBlock> block =
-             platform::SharedMemoryBlock::Open(name, size, &why);
-         return platform::ChannelOpening(std::move(block), std::move(why));
-       }});
+  Application application({shell, files, system, std::make_shared<platform::Win32LogTree>(),
+                           [](std::string_view name, std::size_t size) {
+                             std::string why;
+                             std::unique_ptr<platform::RecordBlock> block =
+                                 platform::SharedMemoryBlock::Open(name, size, &why);
+                             return platform::ChannelOpening(std::move(block), std::move(why));
+                           }});
   return application.Run();
 }
