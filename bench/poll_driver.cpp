@@ -1,7 +1,8 @@
 // skein_poll_driver idle|accept N
-// Sets up a capture loop (see poll_setup.h) and runs N polls of one kind, for instruction counts
-// under callgrind: the difference between two runs with different N is the cost of the extra
-// polls alone, whatever the set-up costs.
+// Sets up the capture's poll (see poll_setup.h) and runs N polls of one kind, for instruction
+// counts under callgrind: the difference between two runs with different N is the cost of the
+// extra polls alone, whatever the set-up costs. The queue is emptied every 4,096 polls, which adds
+// the taking out of each item to the poll's count.
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
   auto setup = PollSetup::Create(kind == "idle" ? PollSetup::Kind::Idle : PollSetup::Kind::Accept);
   if (!setup) return 1;
   long accepted = 0;
-  for (long i = 0; i < polls; ++i) accepted += setup->Poll().has_value();
+  for (long i = 0; i < polls; ++i) {
+    accepted += setup->Poll().has_value();
+    if (i % 4096 == 4095) setup->Drain();
+  }
   const long expected = kind == "idle" ? 0 : polls;
   if (accepted != expected) {
     std::fprintf(stderr, "poll driver: %ld of %ld polls accepted, expected %ld\n", accepted, polls,

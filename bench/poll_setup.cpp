@@ -14,7 +14,6 @@ namespace {
 // Two 40-character records of the same hour that differ only in their sequence number.
 constexpr char kRecordA[] = "2026-12-31 22:03:00 #000001 Qz81xaBcDe 1";
 constexpr char kRecordB[] = "2026-12-31 22:03:00 #000002 Rk47pwFgHi 0";
-constexpr char kLogPath[] = "/2026/12/31/22.log";
 
 // The writer's side: a shared mapping of the block that the reader opened, or null.
 char* MapForWriting(const std::string& name) {
@@ -40,20 +39,14 @@ std::unique_ptr<PollSetup> PollSetup::Create(Kind kind) {
   }
   std::unique_ptr<PollSetup> setup(
       new PollSetup(kind, std::move(name), std::move(block), std::move(writerView)));
-  if (setup->tree_.Path().empty()) {
-    std::fputs("poll setup: cannot make a directory below /dev/shm\n", stderr);
-    return nullptr;
-  }
-  setup->loop_ = std::make_unique<CaptureLoop>(setup->block_.get(), setup->directory_,
-                                               setup->system_, [](std::string_view) {});
-  // The first poll logs record A, so that it is the last record from then on.
-  setup->loop_->Restore(setup->tree_.Path() + "/", "");
-  setup->loop_->Begin();
+  // The first poll accepts record A, so that it is the last record from then on.
+  setup->poll_.Restore("/dev/shm/skein-bench-poll/", "");
   setup->Publish(setup->records_[0]);
-  if (!setup->loop_->Poll()) {
-    std::fputs("poll setup: the first record was not logged\n", stderr);
+  if (!setup->poll_.Poll()) {
+    std::fputs("poll setup: the first record was not accepted\n", stderr);
     return nullptr;
   }
+  setup->Drain();
   setup->next_ = 1;
   return setup;
 }
@@ -64,11 +57,10 @@ PollSetup::PollSetup(Kind kind, std::string blockName,
       blockName_(std::move(blockName)),
       block_(std::move(block)),
       writerView_(std::move(writerView)),
+      poll_(block_.get(), queue_, tree_, {}),
       records_{kRecordA, kRecordB} {}
 
 PollSetup::~PollSetup() {
-  // The loop's files close before their directory goes.
-  loop_.reset();
   ::shm_unlink(blockName_.c_str());
 }
 
@@ -85,11 +77,12 @@ std::optional<std::string> PollSetup::Poll() {
     Publish(records_[next_]);
     next_ ^= 1;
   }
-  return loop_->Poll();
+  return poll_.Poll();
 }
 
-void PollSetup::EmptyLog() {
-  EmptyFile(tree_.Path() + kLogPath);
+void PollSetup::Drain() {
+  while (queue_.Pop(drained_)) {
+  }
 }
 
 }  // namespace skein::bench

@@ -4,35 +4,34 @@
 #include <optional>
 #include <string>
 
-#include "capture/capture_loop.h"
-#include "platform/posix/posix_system.h"
-#include "platform/posix/posix_working_directory.h"
+#include "capture/capture_poll.h"
+#include "capture/record_queue.h"
+#include "platform/posix/posix_log_tree.h"
 #include "platform/posix/shared_memory_block.h"
-#include "scratch_directory.h"
 
 namespace skein::bench {
 
-// A capture loop on a block of its own and a log tree on /dev/shm, with the real POSIX file layer,
-// made ready so that every further poll is of one kind:
-//   Idle:   the block keeps the record logged last, so a poll accepts nothing;
+// The capture's poll on a block of its own, made ready so that every further poll is of one kind:
+//   Idle:   the block keeps the record accepted last, so a poll accepts nothing;
 //   Accept: each poll first publishes the other of two records of the same hour, so a poll accepts
-//           a record and appends it to the open log. Publishing is a 41-byte copy into a mapping
-//           of the block, as a writer does it, and adds no system call to the poll's cost.
-// The first poll, which rolls over into the day directory and opens the files, happens here.
+//           a record and hands it to the writer's queue. Publishing is a 41-byte copy into a
+//           mapping of the block, as a writer does it, and adds no system call to the poll's cost.
+// The poll touches no file; what it hands over is taken out of the queue by Drain, without
+// writing it, so that a long run neither fills the memory nor counts the writer's work.
 class PollSetup {
  public:
   enum class Kind { Idle, Accept };
 
-  // Null, with a reason on standard error, when the block or the directory cannot be made.
+  // Null, with a reason on standard error, when the block cannot be made.
   static std::unique_ptr<PollSetup> Create(Kind kind);
   ~PollSetup();
   PollSetup(const PollSetup&) = delete;
   PollSetup& operator=(const PollSetup&) = delete;
 
-  // One poll of the setup's kind. The result is the loop's: a label text when it accepted.
+  // One poll of the setup's kind. The result is the poll's: a label text when it accepted.
   std::optional<std::string> Poll();
-  // Empties the hour's log, so that a long run does not fill the memory.
-  void EmptyLog();
+  // Empties the queue.
+  void Drain();
 
  private:
   // The writer's own mapping of the block.
@@ -49,10 +48,10 @@ class PollSetup {
   std::string blockName_;
   std::unique_ptr<platform::SharedMemoryBlock> block_;
   WriterView writerView_;
-  ScratchDirectory tree_{"/dev/shm"};
-  platform::PosixWorkingDirectory directory_;
-  platform::PosixSystem system_;
-  std::unique_ptr<CaptureLoop> loop_;
+  platform::PosixLogTree tree_;
+  RecordQueue queue_;
+  CapturePoll poll_;
+  LogItem drained_;
   std::string records_[2];
   int next_ = 0;
 };

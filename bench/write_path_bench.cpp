@@ -1,6 +1,6 @@
 // Lines per second through AppendFile, against the two plain ways of writing buffered lines, in
 // the same run: fwrite with a 4096-byte setvbuf buffer, and std::ofstream with its own buffer.
-// Each writer appends a text and CR LF as two pieces, the way AppendFile takes a line.
+// The plain writers append a text and CR LF as two pieces.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "capture/append_file.h"
-#include "platform/posix/posix_working_directory.h"
+#include "platform/posix/posix_log_tree.h"
 #include "scratch_directory.h"
 #include "write_path_bench.h"
 
@@ -42,10 +42,10 @@ void EmptyOffTheClock(benchmark::State& state, const std::string& path) {
 
 void AppendFileLines(benchmark::State& state, const std::string& parent, std::size_t length) {
   ScratchDirectory scratch(parent);
-  platform::PosixWorkingDirectory directory;
+  platform::PosixLogTree tree;
   AppendFile file;
-  if (scratch.Path().empty() || !directory.Enter(scratch.Path()) ||
-      !file.Open(directory, "lines.log")) {
+  if (!scratch.Path().empty()) file.Open(tree.OpenForAppend(scratch.Path(), {}, "lines.log").file);
+  if (!file.IsOpen()) {
     state.SkipWithError("cannot open a file below the directory");
     return;
   }

@@ -1,6 +1,7 @@
-// The capture loop fed a sequence of block contents against a real directory tree: whatever the
-// records hold, nothing lands outside the base directory, every record the loop accepts is a line
-// of the log its own date and hour name, and no directory is made for anything but a record.
+// The capture's poll and writer fed a sequence of block contents against a real directory tree:
+// whatever the records hold, nothing lands outside the base directory, every record the poll
+// accepts is a line of the log its own date and hour name, and no directory is made for anything
+// but a record. The writer works through the queue every third poll, so records also wait there.
 //
 // Input: the last record of an earlier run, then one block content after another, each up to
 // 256 bytes and ended by a backslash and any other byte ("\\" stands for one backslash), as
@@ -16,19 +17,18 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "capture/capture_loop.h"
-#include "capture/log_tree.h"
+#include "capture/capture_poll.h"
+#include "capture/hour_location.h"
+#include "capture/log_writer.h"
 #include "capture/record.h"
+#include "capture/record_queue.h"
 #include "fakes/fake_record_block.h"
-#include "fakes/fake_system.h"
 #include "fuzz_check.h"
-#include "platform/posix/posix_working_directory.h"
+#include "platform/posix/posix_log_tree.h"
 #include "platform/record_block.h"
 #include "settings/settings_text.h"
 
@@ -39,9 +39,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// root/base/ is the base directory. root/start is where the capture thread's current directory
-// starts, so anything opened before the first rollover would show up there. The temporary
-// directory honours TMPDIR, so a runner can keep it inside its own scratch space.
+// root/base/ is the base directory; root/start stays empty, as any other directory must. The
+// temporary directory honours TMPDIR, so a runner can keep it inside its own scratch space.
 struct Sandbox {
   fs::path root;
   fs::path base;
@@ -138,29 +137,28 @@ void Run(const std::uint8_t* data, std::size_t size) {
   bool lineBreakInside = false;
   {
     testing::FakeRecordBlock block(platform::kRecordChannelSize);
-    testing::FakeSystem system;
-    platform::PosixWorkingDirectory directory;
-    Check(directory.Enter(sandbox.start.string()), "entering the start directory");
-    // The capture thread is held between two polls; the labels it shows are read in those pauses.
-    std::mutex labelsMutex;
-    std::vector<std::string> labels;
-    CaptureLoop loop(&block, directory, system, [&](std::string_view text) {
-      std::lock_guard lock(labelsMutex);
-      labels.emplace_back(text);
-    });
-    system.Hold();
+    platform::PosixLogTree tree;
+    RecordQueue queue;
+    CapturePoll poll(&block, queue, tree, {});
+    LogWriter writer(tree, {});
+    const auto write = [&] {
+      LogWriter::Step step;
+      do {
+        step = writer.Work(queue);
+      } while (step == LogWriter::Step::kDone);
+      Check(step == LogWriter::Step::kIdle, "the writer met a failure");
+    };
 
     // What the settings file gave back of the last record: until this run logs a record, a text
     // that the file would give back the same way is that record.
     std::string last(
         SettingsValueAsRestored(input.ConsumeRandomLengthString(platform::kRecordChannelSize)));
     bool loggedThisRun = false;
-    loop.Restore(sandbox.base.string() + "/", last);
-    // The thread first shows the last record, when there is one.
-    std::size_t labelsSeen = last.empty() ? 0 : 1;
-    bool started = false;
+    poll.Restore(sandbox.base.string() + "/", last);
+    writer.Restore(last);
+    Check(poll.Begin() == FirstChars(last, kStartLabelLength), "the start label");
 
-    while (input.remaining_bytes() > 0) {
+    for (int polls = 1; input.remaining_bytes() > 0; ++polls) {
       const std::string content = input.ConsumeRandomLengthString(platform::kRecordChannelSize);
       block.bytes.assign(platform::kRecordChannelSize, '\0');
       block.bytes.replace(0, content.size(), content);
@@ -169,24 +167,8 @@ void Run(const std::uint8_t* data, std::size_t size) {
           text.size() >= kMinimumRecordLength &&
           (loggedThisRun ? text != last : std::string(SettingsValueAsRestored(text)) != last);
 
-      if (started) {
-        Check(system.Pass(), "the capture thread did not come back from a poll");
-      } else {
-        loop.Start();
-        started = true;
-        Check(system.WaitForPauses(1), "the capture thread did not come back from its first poll");
-        std::lock_guard lock(labelsMutex);
-        Check(last.empty() ||
-                  (!labels.empty() && labels.front() == FirstChars(last, kStartLabelLength)),
-              "the start label");
-      }
-      std::optional<std::string> label;
-      {
-        std::lock_guard lock(labelsMutex);
-        if (labels.size() > labelsSeen) label = labels.back();
-        Check(labels.size() <= labelsSeen + 1, "more than one label for one poll");
-        labelsSeen = labels.size();
-      }
+      const std::optional<std::string> label = poll.Poll();
+      if (polls % 3 == 0) write();
       Check(label.has_value() == isNew, "accepted what the rule rejects, or the other way");
       if (!isNew) continue;
       Check(*label == FirstChars(text, 30), "label text");
@@ -196,12 +178,11 @@ void Run(const std::uint8_t* data, std::size_t size) {
       last = text;
       loggedThisRun = true;
     }
-    Check(loop.State().lastRecord == last, "the last record is not the last one logged");
-    // As the program ends: the thread stops, then the files close. Its polls once let go are of
-    // the last content again, which adds nothing.
-    system.Release();
-    loop.Stop();
-    loop.CloseFiles();
+    // As the program ends: the exit summary, and everything written out.
+    queue.Push(LogItem::Kind::kExit, poll.CurrentRecord());
+    write();
+    Check(writer.Finished(), "the files did not close");
+    Check(writer.LastOnDisk() == last, "the last record is not the last one logged");
   }
 
   const std::map<fs::path, std::string> logs = CheckTree(sandbox);
@@ -212,9 +193,8 @@ void Run(const std::uint8_t* data, std::size_t size) {
   // A record holding CR LF is several lines of its own, and another record may match one of
   // them, so then the count is only a lower bound; the byte total above still holds.
   for (const auto& [record, times] : accepted) {
-    const fs::path own = sandbox.base / SafePathComponent(YearOf(record)) /
-                         SafePathComponent(MonthOf(record)) / SafePathComponent(DayOf(record)) /
-                         LogFileName(LogNameOf(record));
+    const HourLocation where = LocateHour(sandbox.base.string(), record, '/');
+    const fs::path own = sandbox.base / where.year / where.month / where.day / where.LogName();
     const auto file = logs.find(own);
     Check(file != logs.end(), "a record's own log file is missing");
     const std::size_t found = LineCount(file->second, record);

@@ -5,8 +5,9 @@
 
 namespace skein {
 
-Application::Application(PlatformServices services)
+Application::Application(PlatformServices services, std::chrono::milliseconds closeBound)
     : services_(std::move(services)),
+      closeBound_(closeBound),
       settings_(services_.files, services_.system),
       notices_([&shell = services_.shell](std::string_view text) { shell.ShowNotice(text); }) {}
 
@@ -86,7 +87,7 @@ std::string Application::ChooseBaseDirectory(std::string_view initialFolder) {
 void Application::CloseRequested() {
   // The capture ends first, so that the saved last record is the last one that reached the disk:
   // a record that could not be written is logged by the next start, if the block still holds it.
-  const CloseReport report = capture_->Close();
+  const CloseReport report = capture_->Close(closeBound_);
   SaveSettings();
   if (!report.complete) ReportUnwritten(report);
   quit_ = true;

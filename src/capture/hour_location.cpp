@@ -41,17 +41,6 @@ std::string SafePathComponent(std::string_view field) {
   return safe;
 }
 
-std::string LogFileName(std::string_view logName) {
-  constexpr std::string_view kSuffix = ".log";
-  if (!logName.ends_with(kSuffix)) return SafePathComponent(logName);
-  logName.remove_suffix(kSuffix.size());
-  return SafePathComponent(logName) + std::string(kSuffix);
-}
-
-std::string StatisticsFileName(std::string_view hour) {
-  return SafePathComponent(hour) + "-Statistics.txt";
-}
-
 std::string WithoutTrailingBlanksAndSeparators(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\\' || name.back() == '/')) {
     name.remove_suffix(1);
@@ -100,12 +89,9 @@ std::string HourLocation::PathAtDepth(std::size_t depth, std::string_view name) 
 }
 
 HourLocation LocateHour(std::string_view base, std::string_view text, char separator) {
-  return {TreeBaseName(base, separator),
-          SafePathComponent(YearOf(text)),
-          SafePathComponent(MonthOf(text)),
-          SafePathComponent(DayOf(text)),
-          SafePathComponent(HourOf(text)),
-          separator};
+  return {TreeBaseName(base, separator),    SafePathComponent(YearOf(text)),
+          SafePathComponent(MonthOf(text)), SafePathComponent(DayOf(text)),
+          SafePathComponent(HourOf(text)),  separator};
 }
 
 }  // namespace skein

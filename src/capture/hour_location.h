@@ -14,11 +14,6 @@ namespace skein {
 // records name exactly their own fields, on every system alike.
 std::string SafePathComponent(std::string_view field);
 
-// The hour's files, named from the same safe hour: "HH.log" for the log that `logName` ("HH.log")
-// names, "HH-Statistics.txt" for the statistics of a record's hour.
-std::string LogFileName(std::string_view logName);
-std::string StatisticsFileName(std::string_view hour);
-
 // A directory name without its trailing blanks and separators, which Windows drops from names.
 std::string WithoutTrailingBlanksAndSeparators(std::string_view name);
 
@@ -30,11 +25,11 @@ std::string TreeBaseName(std::string_view base, char separator);
 
 // Where the files of an hour lie: the day directory below the base, and the hour's names.
 struct HourLocation {
-  std::string base;   // as the tree is opened with: see TreeBaseName
-  std::string year;   // the levels below it, each one safe path component; empty for a short text
+  std::string base;  // as the tree is opened with: see TreeBaseName
+  std::string year;  // the levels below it, each one safe path component; empty for a short text
   std::string month;
   std::string day;
-  std::string hour;  // the safe hour the file names start with
+  std::string hour;  // the safe hour both files are named after, so they always lie side by side
   char separator = '/';
 
   std::string LogName() const { return hour + ".log"; }

@@ -21,15 +21,14 @@ std::string HourlyLog::Flush() {
   return failure;
 }
 
-std::string HourlyLog::CloseForRollover() {
-  std::string failure = file_.Close();
+void HourlyLog::CloseForRollover() {
+  file_.Close();
   Collect();
-  return failure;
 }
 
-std::string HourlyLog::CloseForGood() {
+void HourlyLog::CloseForGood() {
   closedForGood_ = true;
-  return CloseForRollover();
+  CloseForRollover();
 }
 
 void HourlyLog::Discard() {

@@ -28,10 +28,10 @@ class HourlyLog {
   std::string Flush();
   bool Owes() const { return file_.Owes(); }
   const std::string& Failure() const { return file_.Failure(); }
-  // Hands the waiting lines over and closes; a log that still owes lines stays open with them. The
-  // next record opens the new hour's log; after CloseForGood none opens a log again.
-  std::string CloseForRollover();
-  std::string CloseForGood();
+  // At a rollover, once the lines are written out: the next record opens the new hour's log.
+  void CloseForRollover();
+  // At the end of the program, once the lines are written out: no record opens a log again.
+  void CloseForGood();
   // Lets go of the file and of what it owes, unwritten.
   void Discard();
 

@@ -12,7 +12,9 @@ constexpr std::string_view kWaiting = "; the records wait, trying again every se
 LogWriter::LogWriter(platform::LogTree& tree, Notice say) : tree_(tree), say_(std::move(say)) {}
 
 LogWriter::Step LogWriter::Work(RecordQueue& queue) {
-  if (!PayDebts()) return Step::kBlocked;
+  const bool paid = PayDebts();
+  CollectOnDisk();
+  if (!paid) return Step::kBlocked;
   if (!holdingItem_) {
     if (!queue.Pop(item_)) {
       Recovered(queue.RecordsPushed());
@@ -29,11 +31,7 @@ LogWriter::Step LogWriter::Work(RecordQueue& queue) {
 }
 
 bool LogWriter::PayDebts() {
-  if (log_.Owes()) {
-    const std::string failure = log_.Flush();
-    CollectOnDisk();
-    if (!failure.empty()) return WriteFailed(kLogFile, where_.LogPath(), failure);
-  }
+  if (log_.Owes() && !WriteOutLog()) return false;
   std::string path;
   const std::string failure = statistics_.WriteOut(path);
   if (!failure.empty()) return WriteFailed(kStatisticsFile, path, failure);
@@ -45,34 +43,34 @@ bool LogWriter::Apply(const LogItem& item) {
     case LogItem::Kind::kFirstText:
       statistics_.StartPeriod(item.text);
       return true;
-    case LogItem::Kind::kRollover: {
-      // The old hour's lines are written out before its files close, so they close in the old
-      // hour's directory and nothing of them is left behind.
-      const std::string failure = log_.CloseForRollover();
-      if (!failure.empty()) return WriteFailed(kLogFile, where_.LogPath(), failure);
+    case LogItem::Kind::kRollover:
+      // The old hour's log is written out before it closes: the hour does not change while its
+      // lines are refused, so they are never left behind in a closed file.
+      if (!WriteOutLog()) return false;
+      log_.CloseForRollover();
       statistics_.CloseAtRollover(item.text);
       where_ = LocateHour(item.base, item.text, tree_.PathSeparator());
       ++hoursEntered_;
       return true;
-    }
     case LogItem::Kind::kRecord:
       return ApplyRecord(item.text);
-    case LogItem::Kind::kFlush: {
-      const std::string failure = log_.Flush();
-      if (!failure.empty()) return WriteFailed(kLogFile, where_.LogPath(), failure);
+    case LogItem::Kind::kFlush:
+      if (!WriteOutLog()) return false;
       ++flushesDone_;
       return true;
-    }
-    case LogItem::Kind::kExit: {
-      const std::string failure = log_.Flush();
-      if (!failure.empty()) return WriteFailed(kLogFile, where_.LogPath(), failure);
+    case LogItem::Kind::kExit:
+      if (!WriteOutLog()) return false;
       statistics_.WriteExitSummary(item.text);
       log_.CloseForGood();
       exitApplied_ = true;
       return true;
-    }
   }
   return true;
+}
+
+bool LogWriter::WriteOutLog() {
+  const std::string failure = log_.Flush();
+  return failure.empty() || WriteFailed(kLogFile, where_.LogPath(), failure);
 }
 
 bool LogWriter::ApplyRecord(const std::string& record) {

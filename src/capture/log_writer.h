@@ -67,6 +67,8 @@ class LogWriter {
  private:
   bool Owes() const { return log_.Owes() || statistics_.Owes(); }
   bool PayDebts();
+  // Hands the log's waiting lines over; false after saying why when they were refused.
+  bool WriteOutLog();
   bool Apply(const LogItem& item);
   bool ApplyRecord(const std::string& record);
   // Opens one of the hour's files; null after saying why when it cannot be opened.

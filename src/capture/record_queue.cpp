@@ -41,6 +41,7 @@ void RecordQueue::Push(LogItem::Kind kind, std::string_view text, std::string_vi
     bytes_.insert(bytes_.end(), header.begin(), header.end());
     bytes_.insert(bytes_.end(), text.begin(), text.end());
     bytes_.insert(bytes_.end(), base.begin(), base.end());
+    peak_ = std::max(peak_, bytes_.size());
     if (kind == LogItem::Kind::kRecord) {
       ++recordsPushed_;
       ++recordsQueued_;
@@ -67,8 +68,12 @@ bool RecordQueue::Pop(LogItem& item) {
   const std::size_t next = Decode(0, item);
   bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(next));
   if (item.kind == LogItem::Kind::kRecord) --recordsQueued_;
-  // A drained queue gives its blocks back, however large it grew.
-  if (bytes_.empty()) std::deque<char>().swap(bytes_);
+  // The blocks go back as the queue drains; once it is empty, so does the index of a queue that
+  // grew large.
+  if (bytes_.empty() && peak_ > kKeptIndexBytes) {
+    std::deque<char>().swap(bytes_);
+    peak_ = 0;
+  }
   return true;
 }
 

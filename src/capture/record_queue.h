@@ -73,6 +73,9 @@ class RecordQueue {
   // Reads the item that starts at `at` into `item`; answers where the next one starts.
   std::size_t Decode(std::size_t at, LogItem& item) const;
 
+  // A queue that never held more than this keeps its index when it drains.
+  static constexpr std::size_t kKeptIndexBytes = 64 * 1024;
+
   const std::size_t bound_;
   mutable std::mutex mutex_;
   std::condition_variable queued_;
@@ -80,6 +83,7 @@ class RecordQueue {
   std::uint64_t recordsPushed_ = 0;
   std::size_t recordsQueued_ = 0;
   std::uint64_t flushesPushed_ = 0;
+  std::size_t peak_ = 0;
   bool woken_ = false;
 };
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_log_tree.h"
 #include "fakes/fake_record_block.h"
 #include "fakes/fake_shell.h"
 #include "fakes/fake_system.h"
-#include "fakes/fake_working_directory.h"
 #include "fakes/memory_files.h"
 #include "fakes/records.h"
 #include "fakes/wait_until.h"
@@ -44,9 +44,21 @@ class SharedBlock final : public platform::RecordBlock {
 
 class ApplicationTest : public ::testing::Test {
  protected:
-  void SetUp() override { directory.AddDirectory("/logs"); }
+  void SetUp() override {
+    tree->AddDirectory("/logs");
+    // "Open logfile" asks the size of the log that the tree holds.
+    files.sizeElsewhere = [this](std::string_view path) -> std::optional<std::int64_t> {
+      if (!tree->HasFile(path)) return std::nullopt;
+      return static_cast<std::int64_t>(tree->Content(path).size());
+    };
+  }
+  void TearDown() override {
+    tree->Resume();
+    app.reset();
+  }
 
-  Application& App(bool withChannel = true) {
+  Application& App(bool withChannel = true,
+                   std::chrono::milliseconds closeBound = CaptureLoop::kCloseBound) {
     PlatformServices::ChannelOpener opener = channelOpener;
     if (withChannel && !opener) {
       opener = [this](std::string_view name, std::size_t size) {
@@ -56,7 +68,7 @@ class ApplicationTest : public ::testing::Test {
       };
     }
     app = std::make_unique<Application>(
-        PlatformServices{shell, files, system, directory, std::move(opener)});
+        PlatformServices{shell, files, system, tree, std::move(opener)}, closeBound);
     return *app;
   }
 
@@ -92,12 +104,12 @@ class ApplicationTest : public ::testing::Test {
     });
   }
 
-  const std::string& Log(const std::string& path) { return directory.files[path].content; }
+  std::string Log(const std::string& path) const { return tree->Content(path); }
 
   testing::FakeShell shell;
   testing::MemoryFiles files;
   testing::FakeSystem system;
-  testing::FakeWorkingDirectory directory;
+  std::shared_ptr<testing::FakeLogTree> tree = std::make_shared<testing::FakeLogTree>();
   testing::FakeRecordBlock block;
   std::string openedName;
   std::size_t openedSize = 0;
@@ -155,15 +167,14 @@ TEST_F(ApplicationTest, WithoutABaseDirectoryNothingIsCaptured) {
     SCOPED_TRACE(c.what);
     files.files.clear();
     if (c.settings) files.files[std::string(kSettingsPath)] = *c.settings;
-    directory = {};
-    directory.AddDirectory("/start");
-    directory.current = "/start";
+    tree->Reset();
+    tree->AddDirectory("/start");
     block.Publish(MakeRecord("2026-12-11", "12", '1'));
     const std::size_t labels = shell.Labels().size();
     Application& application = App();
     EXPECT_EQ(application.Run(), 0);
-    EXPECT_TRUE(directory.files.empty());
-    EXPECT_TRUE(directory.created.empty());
+    EXPECT_TRUE(tree->Files().empty());
+    EXPECT_EQ(tree->Directories(), (std::set<std::string>{"/", "/start"}));
     EXPECT_EQ(shell.Labels().size(), labels) << "the capture thread never ran";
   }
 }
@@ -187,11 +198,11 @@ TEST_F(ApplicationTest, AChosenFolderEndsWithTheSystemsSeparator) {
   };
   HaveSettings("/logs/");
   // Every answer here is a full path.
-  directory.startDirectory.clear();
+  tree->startDirectory.clear();
   Application& application = App(false);
   application.StartUp();
   for (const Case& c : cases) {
-    directory.separator = c.separator;
+    tree->separator = c.separator;
     shell.folderAnswers = {c.answer};
     application.RunMenuCommand(platform::MenuDirectory);
     EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings(c.kept, "")) << c.answer;
@@ -202,7 +213,7 @@ TEST_F(ApplicationTest, AChosenFolderEndsWithTheSystemsSeparator) {
 
 // A folder typed as a relative name is the one below the directory the program was started in.
 TEST_F(ApplicationTest, ARelativeFolderAnswerIsTakenFromTheStartDirectory) {
-  directory.AddDirectory("/start");
+  tree->AddDirectory("/start");
   shell.folderAnswers = {"logs/", "other/"};
   Application& application = App(false);
   application.StartUp();
@@ -259,10 +270,10 @@ TEST_F(ApplicationTest, TheEndOfTheSessionDoesWhatACloseRequestDoesBeforeReturni
   EXPECT_EQ(Log("/logs/2026/12/11/12-Statistics.txt"),
             record.substr(0, 16) + " Total 1 transmitted 1 not transmitted 0\r\n");
   const auto settingsBefore = files.files;
-  const auto treeBefore = directory.files;
+  const auto treeBefore = tree->Files();
   shell.sessionEnd();
   EXPECT_EQ(files.files, settingsBefore) << "a second end of session changes nothing";
-  EXPECT_EQ(directory.files.size(), treeBefore.size());
+  EXPECT_EQ(tree->Files().size(), treeBefore.size());
   for (const auto& [path, data] : treeBefore) EXPECT_EQ(Log(path), data.content) << path;
   EXPECT_FALSE(application.RunPass());
   application.TearDown();
@@ -294,13 +305,53 @@ TEST_F(ApplicationTest, QuitSavesTheLastRecordThenWritesTheExitLine) {
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), record + "\r\n" + next + "\r\n");
 }
 
+// A storage that never answers cannot hold the end of the program: it ends after its bound with
+// the last record on disk saved, says what it could not write, and fails with its own code.
+TEST_F(ApplicationTest, AnEndThatCannotWriteEverythingSaysSoAndFails) {
+  HaveSettings("/logs/");
+  const std::string first = MakeRecord("2026-12-11", "12", '1', 'a');
+  block.Publish(first);
+  Application& application = App(true, std::chrono::milliseconds(50));
+  application.StartUp();
+  ASSERT_TRUE(ShowsLogged(first));
+  application.RunMenuCommand(platform::MenuOpenLogfile);  // on disk now
+  ASSERT_EQ(Log("/logs/2026/12/11/12.log"), first + "\r\n");
+  tree->Stall();
+  const std::string second = MakeRecord("2026-12-11", "12", '1', 'b');
+  block.Publish(second);
+  ASSERT_TRUE(ShowsLogged(second));
+  application.WriteToDisk();
+  ASSERT_TRUE(tree->WaitForStalledCall());
+
+  shell.Push(Kind::CloseRequest);
+  int passes = 0;
+  while (application.RunPass()) ASSERT_LT(++passes, 100);
+  application.TearDown();
+  EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", first));
+  EXPECT_EQ(shell.Notices().back(),
+            "Ending with 1 record not written, for /logs//2026/12/11/12.log");
+}
+
+TEST_F(ApplicationTest, TheExitCodeSaysWhetherEverythingWasWritten) {
+  HaveSettings("/logs/");
+  block.Publish(MakeRecord("2026-12-11", "12", '1', 'a'));
+  shell.Push(Kind::CloseRequest);
+  EXPECT_EQ(App().Run(), 0);
+
+  tree->Stall();
+  block.Publish(MakeRecord("2026-12-11", "12", '1', 'b'));
+  shell.Push(Kind::CloseRequest);
+  shell.beforeEvent = [this] { ASSERT_TRUE(tree->WaitForStalledCall()); };
+  EXPECT_EQ(App(true, std::chrono::milliseconds(50)).Run(), kExitRecordsNotWritten);
+}
+
 TEST_F(ApplicationTest, QuitBeforeAnyRecordWritesNoLogFile) {
   HaveSettings("/logs/", "kept");
   Application& application = App();
   application.StartUp();
   shell.Push(Kind::MenuCommand, platform::MenuQuit);
   EXPECT_TRUE(RunToEnd(application));
-  EXPECT_TRUE(directory.files.empty());
+  EXPECT_TRUE(tree->Files().empty());
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", "kept"));
 }
 
@@ -333,21 +384,26 @@ TEST_F(ApplicationTest, TrayClicksAndUnknownCommands) {
   application.TearDown();
 }
 
-TEST_F(ApplicationTest, OpenLogfileWarnsWhileTheLogIsEmptyOnDiskAndOpensItAfterWriteToDisk) {
+// The hour's lines reach the file before its size is asked, so a log that holds records is never
+// called missing; one that holds none yet is.
+TEST_F(ApplicationTest, OpenLogfileWritesTheHourOutFirstAndWarnsOnlyWithoutALog) {
   HaveSettings("/logs/");
-  const std::string record = MakeRecord("2026-12-11", "12", '1');
-  Application& application = StartWithLogged(record);
+  const std::string first = MakeRecord("2026-12-11", "12", '1');
+  Application& application = StartWithLogged(first);
 
   const std::string path = "/logs//2026/12/11/12.log";
   application.RunMenuCommand(platform::MenuOpenLogfile);
-  EXPECT_EQ(shell.calls.back(), "ShowMessage Warning: File " + path + " doesn't exist");
-  EXPECT_TRUE(system.opened.empty());
+  EXPECT_EQ(system.opened, std::vector<std::string>{path});
+  EXPECT_EQ(shell.Count("ShowMessage"), 0);
+  EXPECT_EQ(Log("/logs/2026/12/11/12.log"), first + "\r\n");
 
-  application.RunMenuCommand(platform::MenuWriteToDisk);
-  files.files[path] = Log("/logs/2026/12/11/12.log");  // what the disk now holds
+  tree->Refuse("/logs/2026/12/11/13.log", "Permission denied");
+  const std::string later = MakeRecord("2026-12-11", "13", '1');
+  block.Publish(later);
+  ASSERT_TRUE(ShowsLogged(later));
   application.RunMenuCommand(platform::MenuOpenLogfile);
-  ASSERT_EQ(system.opened.size(), 1u);
-  EXPECT_EQ(system.opened[0], path);
+  EXPECT_EQ(shell.calls.back(), "ShowMessage Warning: File /logs//2026/12/11/13.log doesn't exist");
+  tree->Allow("/logs/2026/12/11/13.log");
   application.Quit();
   application.TearDown();
 }
@@ -357,7 +413,7 @@ TEST_F(ApplicationTest, OpenLogfileWithoutAChannelNamesTheBaseDirectoryWithEmpty
   Application& application = App(false);
   application.StartUp();
   application.RunMenuCommand(platform::MenuOpenLogfile);
-  EXPECT_EQ(shell.calls.back(), "ShowMessage Warning: File /logs///// doesn't exist");
+  EXPECT_EQ(shell.calls.back(), "ShowMessage Warning: File /logs/////.log doesn't exist");
   application.Quit();
   application.TearDown();
 }
@@ -366,12 +422,10 @@ TEST_F(ApplicationTest, OpenLogfileWithoutAChannelNamesTheBaseDirectoryWithEmpty
 // very file, whatever the capture thread's current directory is.
 TEST_F(ApplicationTest, OpenLogfileNamesTheFileARelativeBaseLogsTo) {
   HaveSettings("logs/");
-  directory.AddDirectory("/start");
+  tree->AddDirectory("/start");
   const std::string record = MakeRecord("2026-12-11", "12", '1');
   Application& application = StartWithLogged(record);
-  application.RunMenuCommand(platform::MenuWriteToDisk);
   const std::string path = "/start/logs//2026/12/11/12.log";
-  files.files[path] = Log("/start/logs/2026/12/11/12.log");
   application.RunMenuCommand(platform::MenuOpenLogfile);
   ASSERT_EQ(system.opened.size(), 1u);
   EXPECT_EQ(system.opened[0], path);
@@ -383,7 +437,7 @@ TEST_F(ApplicationTest, OpenLogfileNamesTheFileARelativeBaseLogsTo) {
 
 TEST_F(ApplicationTest, DirectoryCancelledChangesNothingAndChosenSavesAndRollsOver) {
   HaveSettings("/logs/");
-  directory.AddDirectory("/new");
+  tree->AddDirectory("/new");
   const std::string first = MakeRecord("2026-12-11", "12", '1', 'a');
   Application& application = StartWithLogged(first);
 
@@ -393,7 +447,9 @@ TEST_F(ApplicationTest, DirectoryCancelledChangesNothingAndChosenSavesAndRollsOv
 
   shell.folderAnswers = {"/new/"};
   application.RunMenuCommand(platform::MenuDirectory);
-  EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/new/", first));
+  // Saved with the last record on disk, which the old hour's close may or may not have written.
+  EXPECT_NE(files.files[std::string(kSettingsPath)].find("\r\nDirectory = /new/\r\n"),
+            std::string::npos);
   const std::string second = MakeRecord("2026-12-11", "12", '1', 'b');
   block.Publish(second);
   ASSERT_TRUE(ShowsLogged(second));
@@ -406,7 +462,7 @@ TEST_F(ApplicationTest, DirectoryCancelledChangesNothingAndChosenSavesAndRollsOv
 // The error is the only report: the new folder is used all the same, and logging goes on there.
 TEST_F(ApplicationTest, ASaveThatFailsAfterDirectoryShowsTheErrorAndLoggingGoesOn) {
   HaveSettings("/logs/");
-  directory.AddDirectory("/new");
+  tree->AddDirectory("/new");
   const std::string first = MakeRecord("2026-12-11", "12", '1', 'a');
   Application& application = StartWithLogged(first);
   files.refuseReplace = true;
@@ -418,7 +474,7 @@ TEST_F(ApplicationTest, ASaveThatFailsAfterDirectoryShowsTheErrorAndLoggingGoesO
   block.Publish(second);
   ASSERT_TRUE(ShowsLogged(second));
   application.RunMenuCommand(platform::MenuWriteToDisk);
-  EXPECT_EQ(Log("/new/2026/12/11/12.log"), second + "\r\n");
+  EXPECT_TRUE(testing::WaitUntil([&] { return Log("/new/2026/12/11/12.log") == second + "\r\n"; }));
   application.Quit();
   application.TearDown();
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", ""))
@@ -465,7 +521,7 @@ TEST_F(ApplicationTest, ARefusedChannelIsSaidOnceAndCaptureBeginsWhenItIsSound) 
                                      " is not ours: owner 1001, mode 0666; trying again every "
                                      "second"});
   EXPECT_TRUE(shell.Labels().empty()) << "nothing read, nothing shown";
-  EXPECT_TRUE(directory.files.empty());
+  EXPECT_TRUE(tree->Files().empty());
 
   sound = true;
   ASSERT_TRUE(ShowsLogged(record));

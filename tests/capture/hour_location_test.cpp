@@ -1,13 +1,12 @@
-#include "capture/log_tree.h"
+#include "capture/hour_location.h"
 
 #include <gtest/gtest.h>
 
-#include "fakes/fake_working_directory.h"
+#include <string>
+#include <vector>
 
 namespace skein {
 namespace {
-
-using testing::FakeWorkingDirectory;
 
 TEST(SafePathComponent, DigitsPassAndHostileBytesBecomeUnderscores) {
   struct Case {
@@ -49,7 +48,7 @@ TEST(SafePathComponent, DigitsPassAndHostileBytesBecomeUnderscores) {
   }
 }
 
-TEST(HourFileNames, TheLogAndTheStatisticsOfAnHourShareOneSafeHour) {
+TEST(HourLocation, TheLogAndTheStatisticsOfAnHourShareOneSafeHour) {
   struct Case {
     std::string_view hour, log, statistics;
   };
@@ -57,121 +56,79 @@ TEST(HourFileNames, TheLogAndTheStatisticsOfAnHourShareOneSafeHour) {
        {Case{"12", "12.log", "12-Statistics.txt"}, Case{"1 ", "1_.log", "1_-Statistics.txt"},
         Case{"1.", "1_.log", "1_-Statistics.txt"}, Case{"..", "__.log", "__-Statistics.txt"},
         Case{"/", "_.log", "_-Statistics.txt"}, Case{"", ".log", "-Statistics.txt"}}) {
-    EXPECT_EQ(LogFileName(LogNameOf(std::string("2026-12-11 ") + std::string(c.hour))), c.log)
-        << c.hour;
-    EXPECT_EQ(StatisticsFileName(c.hour), c.statistics) << c.hour;
+    const HourLocation where = LocateHour("/data/", "2026-12-11 " + std::string(c.hour), '/');
+    EXPECT_EQ(where.LogName(), c.log) << c.hour;
+    EXPECT_EQ(where.StatisticsName(), c.statistics) << c.hour;
   }
-  EXPECT_EQ(LogFileName(""), "") << "no text read yet names no file";
 }
 
-TEST(DirectoryNameToCreate, DropsTrailingBlanksAndSeparatorsAndCutsAt260) {
-  EXPECT_EQ(DirectoryNameToCreate("/data/logs/"), "/data/logs");
-  EXPECT_EQ(DirectoryNameToCreate("C:\\logs\\ \\"), "C:\\logs");
-  EXPECT_EQ(DirectoryNameToCreate("2026"), "2026");
-  EXPECT_EQ(DirectoryNameToCreate("/"), "");
-  EXPECT_EQ(DirectoryNameToCreate(std::string(300, 'd')), std::string(260, 'd'));
-}
-
-TEST(HourlyLogPath, JoinsTheFieldsUnderTheBaseAsTheyAreWithEitherSeparator) {
+// Windows makes and finds a directory without its trailing blanks and backslashes; the tree is
+// opened by that name on every system, while a base that only ends in a separator keeps it.
+TEST(TreeBaseName, DropsTrailingBlanksAndBackslashesButKeepsAPlainSeparator) {
   struct Case {
     std::string_view base;
-    RecordTime time;
-    std::string_view logName;
     char separator;
-    std::string_view path;
+    std::string_view name;
   };
-  const RecordTime time{"2026", "12", "11"};
   const Case cases[] = {
-      {"/data/", time, "13.log", '/', "/data//2026/12/11/13.log"},
-      {"/data", time, "13.log", '/', "/data/2026/12/11/13.log"},
-      {"/data/", RecordTime{}, ".log", '/', "/data/////.log"},
-      {"/data/", RecordTime{"..", "/", "x"}, "/.log", '/', "/data//__/_/x/_.log"},
-      {"C:\\Logs\\", time, "13.log", '\\', "C:\\Logs\\\\2026\\12\\11\\13.log"},
-      {"C:\\Logs", time, "13.log", '\\', "C:\\Logs\\2026\\12\\11\\13.log"},
-      {"C:\\Logs\\", RecordTime{}, "", '\\', "C:\\Logs\\\\\\\\\\"},
-      {"C:\\Logs\\", RecordTime{"..", "\\", "x"}, "1 .log", '\\', "C:\\Logs\\\\__\\_\\x\\1_.log"},
+      {"/data/logs/", '/', "/data/logs/"},
+      {"/data/logs", '/', "/data/logs"},
+      {"/data/logs ", '/', "/data/logs"},
+      {"/data/logs\\", '/', "/data/logs"},
+      {"/data/logs \\ ", '/', "/data/logs"},
+      {"/data/logs /", '/', "/data/logs"},
+      {"/", '/', "/"},
+      {"logs/", '/', "logs/"},
+      {"C:\\", '\\', "C:\\"},
+      {"D:\\logs\\", '\\', "D:\\logs\\"},
+      {"D:\\logs \\", '\\', "D:\\logs"},
+      {"\\\\server\\share\\", '\\', "\\\\server\\share\\"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(HourlyLogPath(c.base, c.time, c.logName, c.separator), c.path) << c.path;
+    EXPECT_EQ(TreeBaseName(c.base, c.separator), c.name) << c.base;
   }
 }
 
-class EnterRecordDirectoryTest : public ::testing::Test {
- protected:
-  void SetUp() override { directory.AddDirectory("/data"); }
-  FakeWorkingDirectory directory;
-};
-
-TEST_F(EnterRecordDirectoryTest, CreatesTheMissingLevelsOneBelowTheOther) {
-  EXPECT_EQ(EnterRecordDirectory(directory, "/data/", {"2026", "12", "11"}), "/data/");
-  EXPECT_EQ(directory.current, "/data/2026/12/11");
-  EXPECT_EQ(directory.created, (std::vector<std::string>{"2026", "12", "11"}));
-}
-
-TEST_F(EnterRecordDirectoryTest, ExistingLevelsAreEnteredWithoutCreating) {
-  directory.AddDirectory("/data/2026/12/11");
-  EnterRecordDirectory(directory, "/data/", {"2026", "12", "11"});
-  EXPECT_EQ(directory.current, "/data/2026/12/11");
-  EXPECT_TRUE(directory.created.empty());
-}
-
-TEST_F(EnterRecordDirectoryTest, ALevelThatCannotBeReachedStopsTheChain) {
-  directory.current = "/data";
-  EXPECT_EQ(EnterRecordDirectory(directory, "/missing/base/", {"2026", "12", "11"}), std::nullopt);
-  EXPECT_EQ(directory.created, std::vector<std::string>{"/missing/base"})
-      << "tried once, without its separator";
-  EXPECT_FALSE(directory.directories.contains("/data/2026"))
-      << "nothing is built where the previous hour left off";
-}
-
-TEST_F(EnterRecordDirectoryTest, AFileInThePathStopsTheChainBelowIt) {
-  directory.files["/data/2026"].content = "not a directory";
-  EXPECT_EQ(EnterRecordDirectory(directory, "/data/", {"2026", "12", "11"}), std::nullopt);
-  EXPECT_EQ(directory.current, "/data");
-}
-
-TEST_F(EnterRecordDirectoryTest, EmptyLevelsEnterAndCreateNothing) {
-  EXPECT_TRUE(EnterRecordDirectory(directory, "/data/", {"2026", "", ""}));
-  EXPECT_EQ(directory.current, "/data/2026");
-  EXPECT_EQ(directory.created, std::vector<std::string>{"2026"});
-}
-
-TEST_F(EnterRecordDirectoryTest, WithoutABaseNothingIsEnteredOrMade) {
-  directory.current = "/data";
-  EXPECT_EQ(EnterRecordDirectory(directory, "", {"2026", "12", "11"}), std::nullopt);
-  EXPECT_EQ(directory.current, "/data");
-  EXPECT_TRUE(directory.created.empty());
-}
-
-TEST_F(EnterRecordDirectoryTest, ARelativeBaseIsTakenFromTheStartDirectoryEveryTime) {
-  directory.startDirectory = "/data";
-  EXPECT_EQ(EnterRecordDirectory(directory, "rel/", {"2026", "12", "11"}), "/data/rel/");
-  EXPECT_EQ(directory.current, "/data/rel/2026/12/11");
-  EXPECT_EQ(EnterRecordDirectory(directory, "rel/", {"2026", "12", "12"}), "/data/rel/");
-  EXPECT_EQ(directory.current, "/data/rel/2026/12/12");
-}
-
-TEST_F(EnterRecordDirectoryTest, ABaseMadeWithoutItsTrailingBlanksIsEnteredByThatName) {
-  for (std::string_view base : {"/data/new ", "/data/new\\", "/data/new \\ ", "/data/new/ "}) {
-    directory.current = "/";
-    EXPECT_EQ(EnterRecordDirectory(directory, base, {"2026", "12", "11"}), "/data/new") << base;
-    EXPECT_EQ(directory.current, "/data/new/2026/12/11") << base;
+// "Open logfile" and every notice name a file by base, year, month, day and name joined with
+// the separator and nothing else; the fields are the safe ones the files are opened by.
+TEST(HourLocation, PathsJoinTheSafeFieldsUnderTheBaseWithEitherSeparator) {
+  struct Case {
+    std::string_view base, text;
+    char separator;
+    std::string_view log;
+  };
+  const std::string_view text = "2026-12-11 13:00:00 a record";
+  const Case cases[] = {
+      {"/data/", text, '/', "/data//2026/12/11/13.log"},
+      {"/data", text, '/', "/data/2026/12/11/13.log"},
+      {"/data/", "", '/', "/data/////.log"},
+      {"/data/", ".... / . x  ..", '/', "/data//____/__/ x/__.log"},
+      {"C:\\Logs\\", text, '\\', "C:\\Logs\\\\2026\\12\\11\\13.log"},
+      {"C:\\Logs", text, '\\', "C:\\Logs\\2026\\12\\11\\13.log"},
+      {"C:\\Logs\\", "", '\\', "C:\\Logs\\\\\\\\\\.log"},
+  };
+  for (const Case& c : cases) {
+    const HourLocation where = LocateHour(c.base, c.text, c.separator);
+    EXPECT_EQ(where.LogPath(), c.log) << c.text;
+    EXPECT_EQ(where.PathOf(where.StatisticsName()),
+              std::string(c.log.substr(0, c.log.size() - 4)) + "-Statistics.txt");
   }
-  directory.AddDirectory("/data/kept ");
-  EXPECT_EQ(EnterRecordDirectory(directory, "/data/kept ", {"2026", "12", "11"}), "/data/kept ")
-      << "a directory that has the name as it is written is that directory";
 }
 
-TEST_F(EnterRecordDirectoryTest, HostileFieldsStayBelowTheBase) {
-  for (const RecordTime& time : {RecordTime{"..", "..", ".."}, RecordTime{"/etc", "/x", "/y"},
-                                 RecordTime{"../.", "..", "."}, RecordTime{"\\..", "C:", ".."}}) {
-    directory.current = "/";
-    EnterRecordDirectory(directory, "/data", time);
-    EXPECT_EQ(directory.current.rfind("/data/", 0), 0u) << directory.current;
-    EXPECT_EQ(directory.current.find("/../"), std::string::npos);
-  }
-  for (const std::string& path : directory.directories) {
-    EXPECT_TRUE(path == "/" || path.rfind("/data", 0) == 0) << path;
+TEST(HourLocation, TheLevelsAreTheFieldsThatNameADirectory) {
+  EXPECT_EQ(LocateHour("/d/", "2026-12-11 13", '/').Levels(),
+            (std::vector<std::string>{"2026", "12", "11"}));
+  EXPECT_EQ(LocateHour("/d/", "2026-1", '/').Levels(), (std::vector<std::string>{"2026", "1"}));
+  EXPECT_TRUE(LocateHour("/d/", "", '/').Levels().empty());
+}
+
+// A notice names the directory or file an open stopped at.
+TEST(HourLocation, APathAtEachDepthNamesWhereAnOpenStopped) {
+  const HourLocation where = LocateHour("/data/", "2026-12-11 13", '/');
+  const std::string_view paths[] = {"/data/", "/data/2026", "/data/2026/12", "/data/2026/12/11",
+                                    "/data//2026/12/11/13.log"};
+  for (std::size_t depth = 0; depth < std::size(paths); ++depth) {
+    EXPECT_EQ(where.PathAtDepth(depth, where.LogName()), paths[depth]) << depth;
   }
 }
 

@@ -33,6 +33,18 @@ class FakeLogTree final : public platform::LogTree {
 
   FakeLogTree() { directories_.insert("/"); }
 
+  // Back to an empty disk that holds only "/" and misbehaves in no way. No file may be open.
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    directories_ = {"/"};
+    files_.clear();
+    refused_.clear();
+    writeRefusal_.clear();
+    freeSpace_ = std::numeric_limits<std::size_t>::max();
+    stalled_ = false;
+    opens_ = 0;
+  }
+
   // Adds a directory and all its parents.
   void AddDirectory(std::string_view path) {
     std::lock_guard lock(mutex_);

@@ -27,6 +27,7 @@ class FakeShell final : public platform::Shell {
   }
   platform::ShellEvent WaitForEvent(int timeoutMs) override {
     Record("WaitForEvent " + std::to_string(timeoutMs));
+    if (beforeEvent) beforeEvent();
     if (events.empty()) return {};
     const platform::ShellEvent event = events.front();
     events.pop_front();
@@ -75,6 +76,8 @@ class FakeShell final : public platform::Shell {
   std::deque<std::string> folderAnswers;
   int eventWaitMs = 1;
   std::function<void()> sessionEnd;
+  // Runs in every wait before an event is handed out: the test waits there for the program.
+  std::function<void()> beforeEvent;
 
  private:
   void Record(std::string call) { calls.push_back(std::move(call)); }

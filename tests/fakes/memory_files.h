@@ -21,6 +21,8 @@ class MemoryFiles final : public platform::Files {
   std::set<std::string, std::less<>> unreadable;
   bool refuseReplace = false;
   bool failCommit = false;
+  // Where it answers, the size of a file kept elsewhere (a log tree).
+  std::function<std::optional<std::int64_t>(std::string_view)> sizeElsewhere;
   int reads = 0;
   int replacesStarted = 0;
   int commits = 0;
@@ -40,6 +42,9 @@ class MemoryFiles final : public platform::Files {
   }
 
   std::int64_t QueryFileSize(std::string_view path) override {
+    if (sizeElsewhere) {
+      if (const std::optional<std::int64_t> size = sizeElsewhere(path)) return *size;
+    }
     const auto found = files.find(path);
     return found == files.end() ? -1 : static_cast<std::int64_t>(found->second.size());
   }

@@ -5,6 +5,7 @@
 // Every backend refuses such a name, and nothing is made or written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,9 +46,11 @@ void ExpectZeroByteNamesRefused(const std::filesystem::path& root, MakeTree make
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
       made.push_back(entry.path());
     }
+    std::sort(made.begin(), made.end());
     const std::vector<std::filesystem::path> expected =
-        c.failedDepth == 2 ? std::vector<std::filesystem::path>{root / "base", root / "base" / "2026"}
-                           : std::vector<std::filesystem::path>{root / "base"};
+        c.failedDepth == 2
+            ? std::vector<std::filesystem::path>{root / "base", root / "base" / "2026"}
+            : std::vector<std::filesystem::path>{root / "base"};
     EXPECT_EQ(made, expected) << c.name;
   }
 }

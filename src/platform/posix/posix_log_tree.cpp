@@ -86,10 +86,16 @@ std::string LockForWriting(int fd) {
   return std::string(kHeld);
 }
 
-// Why a level or file below the base could not be opened: a link is refused by us, not by the
-// system, so it is said in our words.
-std::string BelowBaseReason(int error) {
-  if (error == ELOOP) return "a link, never followed below the base directory";
+// Why `name` in `at`, below the base, could not be opened. A link is refused by us, not by the
+// system, so it is said in our words; the system calls it a loop, or, where a directory was
+// asked for, no directory.
+std::string BelowBaseReason(int error, int at, const std::string& name) {
+  struct stat status {};
+  const bool isLink =
+      ::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+  if (error == ELOOP || (error == ENOTDIR && isLink)) {
+    return "a link, never followed below the base directory";
+  }
   if (error == ENOTDIR) return "not a directory";
   return SystemReason(error);
 }
@@ -148,7 +154,7 @@ TreeOpening PosixLogTree::OpenForAppend(std::string_view base, std::span<const s
     const std::optional<std::string> level = SystemName(levels[depth - 1]);
     if (!level) return Refused(depth, std::string(kZeroByte));
     UniqueFd next = OpenOrMakeDirectory(directory.Get(), *level, O_NOFOLLOW);
-    if (!next.Valid()) return Refused(depth, BelowBaseReason(errno));
+    if (!next.Valid()) return Refused(depth, BelowBaseReason(errno, directory.Get(), *level));
     directory = std::move(next);
   }
 
@@ -158,7 +164,7 @@ TreeOpening PosixLogTree::OpenForAppend(std::string_view base, std::span<const s
   // Without blocking: opening a FIFO would wait for a reader that never comes.
   UniqueFd fd(::openat(directory.Get(), fileName->c_str(),
                        O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
-  if (!fd.Valid()) return Refused(fileDepth, BelowBaseReason(errno));
+  if (!fd.Valid()) return Refused(fileDepth, BelowBaseReason(errno, directory.Get(), *fileName));
   // Only a regular file of ours takes records: a FIFO planted as the hour's log would stall the
   // writer, a device or another user's file is no log of ours.
   struct stat status {};
