@@ -2,9 +2,12 @@
 # Differential check of the Linux program: skein-feed publishes the generated stream through the
 # real channel, and the program is closed with SIGTERM. The stream and the check are in
 # ../lib/differential_stream.sh.
-# Usage: differential.sh PROGRAM FEED [COUNT] [PER_HOUR] [HOLD_MS] [START]
+# Usage: differential.sh PROGRAM FEED [COUNT] [PER_HOUR] [HOLD_MS] [START] [STORAGE_DELAY_MS]
+# With STORAGE_DELAY_MS, every write, openat and mkdirat of the program waits that long, held by
+# strace from outside: a slow disk, which must cost no record.
 set -euo pipefail
 program=$1 feed_exe=$2 count=${3:-2000} per_hour=${4:-70} hold=${5:-30} start=${6:-"2026-12-30 20"}
+storage_delay=${7:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../lib/differential_stream.sh
 source "$here/../lib/differential_stream.sh"
@@ -28,12 +31,28 @@ printf '[Setting]\r\nDirectory = %s/\r\n' "$work/logs" >"$settings"
 
 feed() { "$feed_exe" "$@"; }
 put_first_text() { head -n 1 "$work/texts" | feed --stdin --hold 0; }
+run=("$work/skeinerward")
+if [[ -n "$storage_delay" ]]; then
+  command -v strace >/dev/null || {
+    echo "strace is missing (scripts/install-deps installs it)"
+    exit 1
+  }
+  strace -f -qq -o /dev/null true 2>/dev/null || {
+    echo "skipped: this machine does not let the check trace a program"
+    exit 77
+  }
+  # -D keeps the program the shell's own child, so that $! is the program and wait gets its exit
+  # code; the tracer runs beside it and ends with it.
+  run=(strace -D -f -qq --seccomp-bpf -o /dev/null -e trace=write,openat,mkdirat
+    -e "inject=write,openat,mkdirat:delay_enter=${storage_delay}ms" "${run[@]}")
+fi
 start_program() {
-  "$work/skeinerward" </dev/null >>"$work/stdout" 2>>"$work/stderr" &
+  "${run[@]}" </dev/null >>"$work/stdout" 2>>"$work/stderr" &
   pid=$!
-  # Its first poll must read the text the block holds now: wait for the capture thread.
-  for _ in $(seq 500); do
-    (($(ls "/proc/$pid/task" 2>/dev/null | wc -l) >= 2)) && break
+  # Its first poll must read the text the block holds now: wait for the poll's thread, which
+  # starts after the main thread and the writer's.
+  for _ in $(seq 1000); do
+    (($(ls "/proc/$pid/task" 2>/dev/null | wc -l) >= 3)) && break
     sleep 0.01
   done
   sleep 0.2

@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <random>
 #include <set>
+#include <span>
 #include <thread>
 
 #include "e2e/program_fixture.h"
 #include "fakes/records.h"
-#include "platform/posix/posix_working_directory.h"
+#include "platform/posix/posix_log_tree.h"
 
 namespace skein {
 namespace {
@@ -42,8 +45,83 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+constexpr const char* kPrlimit = "/usr/bin/prlimit";
+constexpr const char* kStrace = "/usr/bin/strace";
+
+// The records all summary lines of one statistics file count together.
+long CountedIn(const fs::path& statistics) {
+  long total = 0;
+  for (const std::string& line : SplitLines(ReadBytes(statistics))) {
+    const std::size_t at = line.find("otal ");
+    if (at != std::string::npos) total += std::stol(line.substr(at + 5));
+  }
+  return total;
+}
+
+// Fills the file system of `path` until it refuses with ENOSPC: with bytes into the file `path`,
+// or with empty files in the directory `path`. False when it stopped for another reason.
+bool Fill(const fs::path& path, bool inodes) {
+  if (inodes) {
+    fs::create_directory(path);
+    for (int n = 0;; ++n) {
+      const int fd = ::open((path / std::to_string(n)).c_str(), O_CREAT | O_WRONLY, 0644);
+      if (fd < 0) return errno == ENOSPC;
+      ::close(fd);
+    }
+  }
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  const std::string chunk(4096, 'f');
+  // Whole pages first, then byte by byte into the last page's rest.
+  for (std::size_t size = chunk.size(); size > 0;) {
+    if (::write(fd, chunk.data(), size) < 0) {
+      if (errno != ENOSPC) break;
+      size = size == 1 ? 0 : 1;
+    }
+  }
+  const bool full = errno == ENOSPC;
+  ::close(fd);
+  return full;
+}
+
+// The process that traces `pid`, once one does; 0 when none does within a generous while.
+pid_t TracerOf(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  do {
+    const std::string status = ReadBytes("/proc/" + std::to_string(pid) + "/status");
+    const std::size_t at = status.find("TracerPid:");
+    if (at == std::string::npos) return 0;
+    if (const long tracer = std::stol(status.substr(at + 10)); tracer > 0) {
+      return static_cast<pid_t>(tracer);
+    }
+    std::this_thread::sleep_for(5ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return 0;
+}
+
 class FaultTest : public testing::ProgramTest {
  protected:
+  // Whether strace may trace a program here: containers often forbid ptrace.
+  bool CanTrace() const {
+    const fs::path probe = root / "trace-probe";
+    fs::create_directory(probe);
+    testing::ChildProcess traced({kStrace, "-f", "-qq", "-o", "/dev/null", "/bin/true"}, probe);
+    const bool traces = traced.Wait() == 0;
+    fs::remove_all(probe);
+    return traces;
+  }
+
+  // Each hour's statistics count exactly the lines of its log.
+  void ExpectEachHoursStatisticsCountItsLog() const {
+    for (const std::string& file : testing::FilesBelow(logs)) {
+      if (!file.ends_with(".log")) continue;
+      const std::string statistics = file.substr(0, file.size() - 4) + "-Statistics.txt";
+      EXPECT_EQ(CountedIn(logs / statistics),
+                static_cast<long>(SplitLines(ReadBytes(logs / file)).size()))
+          << file;
+    }
+  }
+
   // Every line of every hourly log, in the order of the hours and of the lines.
   std::vector<std::string> LoggedLines() const {
     std::vector<std::string> lines;
@@ -58,11 +136,7 @@ class FaultTest : public testing::ProgramTest {
   long CountedInStatistics() const {
     long total = 0;
     for (const std::string& file : testing::FilesBelow(logs)) {
-      if (!file.ends_with("-Statistics.txt")) continue;
-      for (const std::string& line : SplitLines(ReadBytes(logs / file))) {
-        const std::size_t at = line.find("otal ");
-        if (at != std::string::npos) total += std::stol(line.substr(at + 5));
-      }
+      if (file.ends_with("-Statistics.txt")) total += CountedIn(logs / file);
     }
     return total;
   }
@@ -205,9 +279,9 @@ TEST_F(FaultTest, AnUnreachableBaseDirectoryKeepsTheRecordUntilItCanBeReached) {
 
 TEST_F(FaultTest, ALogHeldByAnotherWriterIsRetriedThenWrittenOnce) {
   fs::create_directories(logs / "2026/12/11");
-  platform::PosixWorkingDirectory other;
-  ASSERT_TRUE(other.Enter((logs / "2026/12/11").string()));
-  auto held = other.OpenForAppend("12.log");
+  platform::PosixLogTree other;
+  const std::string levels[] = {"2026", "12", "11"};
+  auto held = other.OpenForAppend(logs.string(), levels, "12.log").file;
   ASSERT_NE(held, nullptr);
 
   WriteBytes(SettingsFile(), SavedSettings(LogsDir(), ""));
@@ -221,37 +295,200 @@ TEST_F(FaultTest, ALogHeldByAnotherWriterIsRetriedThenWrittenOnce) {
   testing::ExpectLoggedOnceWithTheExitLine(logs / "2026/12/11", "12", record, false);
 }
 
-// The logs on a small file system that fills up and then gets room again: the program keeps
-// running, loses only what did not fit, and goes on with whole lines.
-TEST_F(FaultTest, AFullDiskLosesOnlyWhatDidNotFitAndWritingResumes) {
-  if (::mount("tmpfs", logs.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "this machine does not let the test mount a small file system";
+// The logs on a small file system that another process fills while records come, and then
+// empties: out of room for bytes, or out of inodes when the next day's directory is due. Nothing
+// taken is lost: the records wait in the program, in order, and reach their logs and their own
+// hours' statistics once there is room; the failure is said once with the system's reason, and
+// so is its end.
+TEST_F(FaultTest, AFullDiskKeepsEveryRecordUntilThereIsRoomAgain) {
+  struct Failing {
+    const char* what;
+    const char* belowLogs;
+    const char* how;
+    bool directory;
+  };
+  struct Case {
+    const char* name;
+    const char* mountOptions;
+    bool inodes;  // filled with empty files rather than bytes
+    const char* start;
+    std::size_t fullAfter;  // records taken before the disk is full
+    std::size_t roomAfter;  // records taken before it has room again
+    // What the failure may name: the hour being closed owes its log's last lines, or only its
+    // statistics line when those lines fit into the log's last page.
+    std::vector<Failing> failing;
+  };
+  const Case cases[] = {
+      {"no room for bytes at an hour's end",
+       "size=256k",
+       false,
+       "2026-12-11 12",
+       40,
+       100,
+       {{"Log file ", "2026/12/11/12.log", " cannot be written", false},
+        {"Statistics file ", "2026/12/11/12-Statistics.txt", " cannot be written", false}}},
+      {"no inode for the next day's directory",
+       "size=1m,nr_inodes=64",
+       true,
+       "2026-12-11 22",
+       80,
+       120,
+       {{"Log directory ", "2026/12/12", " can be neither opened nor made", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(logs);
+    fs::create_directory(logs);
+    fs::remove(root / "stderr.txt");
+    if (::mount("tmpfs", logs.c_str(), "tmpfs", 0, c.mountOptions) != 0) {
+      GTEST_SKIP() << "this machine does not let the test mount a small file system";
+    }
+    struct Unmount {
+      fs::path path;
+      ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{logs};
+
+    const std::vector<std::string> records = Generate(160, 40, c.start);
+    WriteBytes(SettingsFile(), SavedSettings(LogsDir(), ""));
+    block->Publish("");
+    StartProgramOnTerminal();
+    const std::span<const std::string> all(records);
+    ASSERT_TRUE(FeedTaken(all.first(c.fullAfter)));
+    ASSERT_TRUE(Fill(logs / "filler", c.inodes));
+    ASSERT_TRUE(FeedTaken(all.subspan(c.fullAfter, c.roomAfter - c.fullAfter)));
+    ASSERT_TRUE(testing::WaitForText(root / "stderr.txt", "(No space left on device)"));
+    fs::remove_all(logs / "filler");
+    ASSERT_TRUE(FeedTaken(all.subspan(c.roomAfter)));
+    StopProgram();
+
+    EXPECT_EQ(LoggedLines(), records) << "each record once, in order, whole";
+    ExpectEachHoursStatisticsCountItsLog();
+    EXPECT_EQ(LastSaved(), records.back());
+    const std::string errors = ReadBytes(root / "stderr.txt");
+    EXPECT_EQ(testing::Occurrences(errors, "No space left on device"), 1u) << errors;
+    const auto named = [&](const Failing& f) {
+      return f.directory ? NoticedDirectory(f.belowLogs) : NoticedPath(f.belowLogs);
+    };
+    const auto said = std::find_if(c.failing.begin(), c.failing.end(), [&](const Failing& f) {
+      return errors.find(f.what + named(f) + f.how +
+                         " (No space left on device); the records wait, trying again every "
+                         "second\n") != std::string::npos;
+    });
+    ASSERT_NE(said, c.failing.end()) << errors;
+    const std::string recovered = "Logging goes on: " + named(*said) + " can be written again; ";
+    ASSERT_EQ(testing::Occurrences(errors, recovered), 1u) << errors;
+    const long waited = std::stol(errors.substr(errors.find(recovered) + recovered.size()));
+    EXPECT_GE(waited, 1) << errors;
+    EXPECT_LE(waited, static_cast<long>(records.size() - c.fullAfter)) << errors;
   }
-  struct Unmount {
-    fs::path path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{logs};
-  // Leave about two pages: one for the statistics file, one for the log.
-  WriteBytes(logs / "filler", std::string(56 * 1024, 'f'));
+}
 
-  const std::vector<std::string> records = Generate(200, 3600, "2026-12-11 12");
+// A file-size limit on the program, as a shell's "ulimit -f" gives it: the write past it fails like
+// any other instead of ending the program with SIGXFSZ. The close then gives up on the records
+// after its bound, says how many were not written, saves the last record on disk and ends with
+// status 74; the next start without the limit logs the record still in the block, once, after the
+// line the limit cut short.
+TEST_F(FaultTest, AFileSizeLimitFailsTheWriteAndTheCloseSaysWhatWasNotWritten) {
+  ASSERT_EQ(::access(kPrlimit, X_OK), 0) << "prlimit (util-linux) is missing";
+  // The program's own disposition is what counts, not one it inherits from the test.
+  std::signal(SIGXFSZ, SIG_DFL);
+  constexpr std::size_t kLimit = 6000;
+  const std::vector<std::string> records = Generate(400, 600, "2026-12-11 12");
   WriteBytes(SettingsFile(), SavedSettings(LogsDir(), ""));
-  StartProgram();
-  Feed({records.begin(), records.begin() + 150}, 15);
-  fs::remove(logs / "filler");
-  Feed({records.begin() + 150, records.end()}, 15);
-  StopProgram();
+  block->Publish("");
+  StartProgramOnTerminal({kPrlimit, "--fsize=" + std::to_string(kLimit), "--"});
+  const std::string logPath = NoticedPath("2026/12/11/12.log");
+  const std::string failure = "Log file " + logPath +
+                              " cannot be written (File too large); the records wait, trying "
+                              "again every second\n";
+  std::size_t fed = 0;
+  while (ReadBytes(root / "stderr.txt").find(failure) == std::string::npos) {
+    ASSERT_LT(fed, records.size() - 2)
+        << "the limit was never met: " << ReadBytes(root / "stderr.txt");
+    ASSERT_TRUE(FeedTaken({&records[fed], 1}));
+    ++fed;
+  }
+  // Two more, waiting behind the refused write.
+  ASSERT_TRUE(FeedTaken({&records[fed], 2}));
+  fed += 2;
+  program->Signal(SIGTERM);
+  EXPECT_EQ(program->Wait(), testing::kExitRecordsNotWritten)
+      << "killed by a signal, or still running";
+  program.reset();
 
-  const std::vector<std::string> logged = LoggedLines();
-  const std::set<std::string> known(records.begin(), records.end());
-  int fragments = 0;
-  for (const std::string& line : logged) fragments += known.contains(line) ? 0 : 1;
-  EXPECT_LE(fragments, 1) << "at most the line the disk filled in";
-  EXPECT_EQ(logged.back(), records.back()) << "writing resumed";
-  const long lost = static_cast<long>(records.size() + fragments - logged.size());
-  EXPECT_GT(lost, 0) << "the disk did fill";
-  std::printf("full disk: %zu records fed, %zu lines logged, %d fragment, %ld records lost\n",
-              records.size(), logged.size(), fragments, lost);
+  const std::string log = ReadBytes(logs / "2026/12/11/12.log");
+  EXPECT_LE(log.size(), kLimit);
+  std::vector<std::string> whole = SplitLines(log);
+  std::string cut;
+  if (!whole.empty() && whole.back().ends_with("<no CR LF>")) {
+    cut = whole.back().substr(0, whole.back().size() - std::string_view("<no CR LF>").size());
+    whole.pop_back();
+  }
+  ASSERT_FALSE(whole.empty());
+  ASSERT_LT(whole.size(), fed);
+  EXPECT_EQ(whole, std::vector<std::string>(records.begin(), records.begin() + whole.size()));
+  EXPECT_TRUE(records[whole.size()].starts_with(cut)) << "only the start of the next record";
+  const std::string errors = ReadBytes(root / "stderr.txt");
+  EXPECT_EQ(testing::Occurrences(errors, failure), 1u) << errors;
+  EXPECT_NE(errors.find("Ending with " + std::to_string(fed - whole.size()) +
+                        " records not written, for " + logPath + "\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(LastSaved(), whole.back()) << "the last record on disk";
+
+  StartProgramOnTerminal();
+  ASSERT_TRUE(statusTerminal->WaitForShown(records[fed - 1].substr(0, kShownLength)));
+  StopProgram();
+  EXPECT_EQ(ReadBytes(logs / "2026/12/11/12.log"),
+            log + (cut.empty() ? "" : "\r\n") + records[fed - 1] + "\r\n");
+  EXPECT_EQ(LastSaved(), records[fed - 1]);
+}
+
+// Storage that never answers, like a hung network mount: a tracer holds every call the program
+// makes on its log tree far longer than the close waits. The close signal still ends the program
+// within its bound; the settings are saved with the last record on disk, and what was not written
+// is said.
+TEST_F(FaultTest, StorageThatNeverAnswersDoesNotHoldTheClose) {
+  ASSERT_EQ(::access(kStrace, X_OK), 0) << "strace is missing: scripts/install-deps installs it";
+  if (!CanTrace()) GTEST_SKIP() << "this machine does not let the test trace a program (ptrace)";
+  const std::string onDisk = MakeRecord("2026-12-11", "11", '1');
+  const std::string record = MakeRecord("2026-12-11", "12", '0');
+  WriteBytes(SettingsFile(),
+             "[Setting]\r\nDirectory = " + LogsDir() + "\r\nLast = " + onDisk + "\r\n");
+  block->Publish(record);
+  // Every call on the base directory, by both names strace may meet, and on what lies below it.
+  std::vector<std::string> tracer{kStrace, "-D", "-f", "-qq", "--seccomp-bpf", "-o", "/dev/null"};
+  for (const char* option :
+       {"trace=write,openat,mkdirat", "inject=write,openat,mkdirat:delay_enter=120s"}) {
+    tracer.insert(tracer.end(), {"-e", option});
+  }
+  tracer.insert(tracer.end(), {"-P", LogsDir()});
+  for (const char* below : {"", "/2026", "/2026/12", "/2026/12/11", "/2026/12/11/12.log",
+                            "/2026/12/11/12-Statistics.txt"}) {
+    tracer.insert(tracer.end(), {"-P", logs.string() + below});
+  }
+  StartProgramOnTerminal(tracer);
+  // The program's exit waits for the call the tracer holds, which the tracer lets go only when it
+  // ends: ended when the test ends, whatever happens before.
+  struct EndTracer {
+    pid_t pid;
+    ~EndTracer() {
+      if (pid > 0) ::kill(pid, SIGKILL);
+    }
+  } endTracer{TracerOf(program->Pid())};
+  ASSERT_GT(endTracer.pid, 0) << "the program is not traced";
+  ASSERT_TRUE(statusTerminal->WaitForShown(record.substr(0, kShownLength)));
+
+  program->Signal(SIGTERM);
+  ASSERT_TRUE(testing::WaitForText(
+      root / "stderr.txt",
+      "Ending with 1 record not written, for " + NoticedPath("2026/12/11/12.log") + "\n", 60s))
+      << ReadBytes(root / "stderr.txt");
+  EXPECT_EQ(ReadBytes(SettingsFile()), SavedSettings(LogsDir(), onDisk));
+  ::kill(endTracer.pid, SIGKILL);
+  EXPECT_EQ(program->Wait(), testing::kExitRecordsNotWritten);
+  program.reset();
+  EXPECT_TRUE(testing::FilesBelow(logs).empty());
 }
 
 // The program's own directory cannot be written: the save shows its error, logging goes on, and

@@ -27,19 +27,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::Lines;
 using testing::MakeRecord;
+using testing::Occurrences;
 using testing::ReadBytes;
 using testing::SavedSettings;
 using testing::WriteBytes;
 
 constexpr uid_t kOtherUser = 65534;
-
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 class HostileTest : public testing::ProgramTest {
  protected:
@@ -121,8 +114,9 @@ TEST_F(HostileTest, PlantsInTheLogTreeAreRefusedSaidAndOutlived) {
   struct Case {
     const char* name;
     void (*plant)(const fs::path& tree, const fs::path& victim);
-    fs::path planted;  // below the logs
+    const char* planted;  // below the logs
     const char* said;
+    bool directory;
   };
   const Case cases[] = {
       {"a link as the hour's log",
@@ -130,26 +124,26 @@ TEST_F(HostileTest, PlantsInTheLogTreeAreRefusedSaidAndOutlived) {
          fs::create_directories(tree / "2026/12/11");
          fs::create_symlink(victim, tree / "2026/12/11/12.log");
        },
-       "2026/12/11/12.log", "Log file "},
+       "2026/12/11/12.log", "Log file ", false},
       {"a FIFO as the hour's log",
        [](const fs::path& tree, const fs::path&) {
          fs::create_directories(tree / "2026/12/11");
          ASSERT_EQ(::mkfifo((tree / "2026/12/11/12.log").c_str(), 0666), 0);
        },
-       "2026/12/11/12.log", "Log file "},
+       "2026/12/11/12.log", "Log file ", false},
       {"another user's file as the hour's log",
        [](const fs::path& tree, const fs::path&) {
          fs::create_directories(tree / "2026/12/11");
          WriteBytes(tree / "2026/12/11/12.log", "");
          ASSERT_EQ(::chown((tree / "2026/12/11/12.log").c_str(), kOtherUser, kOtherUser), 0);
        },
-       "2026/12/11/12.log", "Log file "},
+       "2026/12/11/12.log", "Log file ", false},
       {"a link as the month",
        [](const fs::path& tree, const fs::path& victim) {
          fs::create_directories(tree / "2026");
          fs::create_directory_symlink(victim.parent_path() / "elsewhere", tree / "2026/12");
        },
-       "2026/12", "Log directory "},
+       "2026/12", "Log directory ", true},
   };
   for (const Case& c : cases) {
     fs::remove_all(logs);
@@ -164,7 +158,8 @@ TEST_F(HostileTest, PlantsInTheLogTreeAreRefusedSaidAndOutlived) {
     const std::string record = MakeRecord("2026-12-11", "12", '0');
     block->Publish(record);
     StartProgram();
-    const std::string refusal = c.said + (logs / c.planted).string();
+    const std::string refusal =
+        c.said + (c.directory ? NoticedDirectory(c.planted) : NoticedPath(c.planted));
     ASSERT_TRUE(testing::WaitForText(root / "stderr.txt", refusal)) << c.name << ": " << Errors();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(Occurrences(Errors(), refusal), 1u) << c.name << ": said once";
@@ -178,15 +173,25 @@ TEST_F(HostileTest, PlantsInTheLogTreeAreRefusedSaidAndOutlived) {
   }
 }
 
-// The close signal still ends a program whose next log is a FIFO that nobody opens.
+// The close signal still ends a program whose next log is a FIFO that nobody opens: the record
+// waits for the log until the close gives up on it, says so, and ends with status 74; the saved
+// last record stays the last one on disk.
 TEST_F(HostileTest, AFifoAsTheLogDoesNotHoldTheProgramPastACloseSignal) {
   fs::create_directories(logs / "2026/12/11");
   ASSERT_EQ(::mkfifo((logs / "2026/12/11/12.log").c_str(), 0666), 0);
-  WriteBytes(SettingsFile(), SavedSettings(LogsDir(), ""));
+  const std::string onDisk = MakeRecord("2026-12-11", "11", '1');
+  WriteBytes(SettingsFile(), SavedSettings(LogsDir(), onDisk));
   block->Publish(MakeRecord("2026-12-11", "12", '0'));
   StartProgram();
-  std::this_thread::sleep_for(500ms);
-  StopProgram();
+  ASSERT_TRUE(testing::WaitForText(root / "stderr.txt", "Log file ")) << Errors();
+  program->Signal(SIGTERM);
+  EXPECT_EQ(program->Wait(), testing::kExitRecordsNotWritten) << Errors();
+  program.reset();
+  EXPECT_NE(Errors().find("Ending with 1 record not written, for " +
+                          NoticedPath("2026/12/11/12.log") + "\n"),
+            std::string::npos)
+      << Errors();
+  EXPECT_EQ(ReadBytes(SettingsFile()), SavedSettings(LogsDir(), onDisk));
 }
 
 // A terminal paused with Ctrl-S shows the status line of a program fed 300 records: capture never

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,9 @@
 namespace skein::testing {
 
 namespace fs = std::filesystem;
+
+// The exit status of a close that gave up on records it could not write.
+inline constexpr int kExitRecordsNotWritten = 74;
 
 inline int ThisYear() {
   const std::time_t now = std::time(nullptr);
@@ -38,6 +42,14 @@ inline std::string SavedSettings(const std::string& directory, const std::string
   return "[Global]\r\nApplicationName = " + name + "\r\nVersion = " + name + " " +
          std::string(platform::kProductVersion) + " \xA9 " + std::to_string(ThisYear()) +
          "\r\n[Setting]\r\nDirectory = " + directory + "\r\nLast = " + last + "\r\n";
+}
+
+inline std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 inline std::string Lines(const std::vector<std::string>& lines) {
@@ -77,6 +89,7 @@ class ProgramTest : public ::testing::Test {
 
   void TearDown() override {
     program.reset();
+    statusTerminal.reset();
     block.reset();
     ::shm_unlink(tools::RecordChannelObjectName().c_str());
     std::error_code ignored;
@@ -86,11 +99,43 @@ class ProgramTest : public ::testing::Test {
   fs::path SettingsFile() const { return root / "Skeinward.prefs"; }
   std::string LogsDir() const { return logs.string() + "/"; }
 
-  void StartProgram() {
-    program = std::make_unique<ChildProcess>(
-        std::vector<std::string>{(root / "skeinerward").string()}, root);
+  // Starts the program; behind `wrapper`, a command that runs the rest of its arguments (prlimit,
+  // strace), when one is given.
+  void StartProgram(const std::vector<std::string>& wrapper = {}, int standardOutput = -1) {
+    std::vector<std::string> argv = wrapper;
+    argv.push_back((root / "skeinerward").string());
+    program = std::make_unique<ChildProcess>(argv, root, standardOutput);
     ASSERT_TRUE(program->Started());
   }
+
+  // As StartProgram, with the program's status line on `statusTerminal`, for FeedTaken.
+  void StartProgramOnTerminal(const std::vector<std::string>& wrapper = {}) {
+    statusTerminal = std::make_unique<StatusTerminal>();
+    ASSERT_TRUE(statusTerminal->IsOpen());
+    StartProgram(wrapper, statusTerminal->ProgramSide());
+  }
+
+  // Publishes each record once the program has shown the one before on its status line, which it
+  // does when it takes a record: none is replaced unseen, however busy the machine. False, after
+  // saying which, when one was never taken.
+  [[nodiscard]] bool FeedTaken(std::span<const std::string> records) {
+    for (const std::string& record : records) {
+      block->Publish(record);
+      if (!statusTerminal->WaitForShown(record.substr(0, kShownLength))) {
+        ADD_FAILURE() << "never taken: " << record;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A file of the log tree as notices name it: the base directory as the settings give it, the
+  // separator, then the levels and the name, so the base's own trailing slash gives two in a row.
+  std::string NoticedPath(const std::string& belowLogs) const {
+    return LogsDir() + "/" + belowLogs;
+  }
+  // A directory below the base as notices name it: joined without a second separator.
+  std::string NoticedDirectory(const std::string& belowLogs) const { return LogsDir() + belowLogs; }
 
   // Ends the program the way a user would, and expects it to end cleanly.
   void StopProgram(int signal = SIGTERM) {
@@ -120,11 +165,15 @@ class ProgramTest : public ::testing::Test {
     ASSERT_EQ(feed.Wait(), 0) << ReadBytes(root / "stderr.txt");
   }
 
+  // How much of a record the status line shows.
+  static constexpr std::size_t kShownLength = 30;
+
   bool privateSharedMemory = false;
   fs::path root;
   fs::path logs;
   std::unique_ptr<tools::RecordWriter> block;
   std::unique_ptr<ChildProcess> program;
+  std::unique_ptr<StatusTerminal> statusTerminal;
 };
 
 }  // namespace skein::testing

@@ -1,7 +1,9 @@
 #include "e2e/program_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +66,43 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit) {
   pid_ = -1;
   if (!WIFEXITED(status)) return std::nullopt;
   return WEXITSTATUS(status);
+}
+
+StatusTerminal::StatusTerminal() {
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+  const char* name = ::ptsname(master_);
+  if (name != nullptr) terminal_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+StatusTerminal::~StatusTerminal() {
+  if (terminal_ >= 0) ::close(terminal_);
+  if (master_ >= 0) ::close(master_);
+}
+
+void StatusTerminal::ReadAvailable() {
+  char bytes[4096];
+  pollfd ready{master_, POLLIN, 0};
+  while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+    const ssize_t got = ::read(master_, bytes, sizeof bytes);
+    if (got <= 0) return;
+    shown_.append(bytes, static_cast<std::size_t>(got));
+  }
+}
+
+bool StatusTerminal::WaitForShown(std::string_view text, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    ReadAvailable();
+    const std::size_t at = shown_.find(text);
+    if (at != std::string::npos) {
+      shown_.erase(0, at + text.size());
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd ready{master_, POLLIN, 0};
+    ::poll(&ready, 1, 5);
+  }
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace skein::testing {
@@ -21,6 +22,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   void Signal(int signal) const;
   // The exit code, or nothing when it did not exit within `limit` (it is then killed) or died of
   // a signal.
@@ -28,6 +30,31 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
+};
+
+// A terminal for a program's standard output. The headless program shows the start of each record
+// it takes on its status line when its output is a terminal, so a test can publish the next
+// record only once the last one was taken, however slowly the machine runs.
+class StatusTerminal {
+ public:
+  StatusTerminal();
+  ~StatusTerminal();
+  StatusTerminal(const StatusTerminal&) = delete;
+  StatusTerminal& operator=(const StatusTerminal&) = delete;
+
+  bool IsOpen() const { return terminal_ >= 0; }
+  // The program's side, for ChildProcess's `standardOutput`.
+  int ProgramSide() const { return terminal_; }
+  // Waits until the status line has shown `text` since the last text found; false after `limit`.
+  bool WaitForShown(std::string_view text,
+                    std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+ private:
+  void ReadAvailable();
+
+  int master_ = -1;
+  int terminal_ = -1;
+  std::string shown_;
 };
 
 // Reads a whole file as bytes; empty when it is missing.

@@ -7,13 +7,19 @@ date or hour, the acceptance rule, the restored last record after a restart, the
 summary line, directories only for records), written without looking at the program's code
 paths, so that the two can catch each other's mistakes.
 
+The model writes each record the moment it is accepted. The program hands it to a writer that
+may be held up by the storage, but it keeps every accepted record in order, counts a record in
+the statistics only when its line is written (into that record's own hour) and saves as Last the
+last record on disk; for a run whose close wrote everything (exit code 0, which the callers
+require) that gives the same tree and the same Last as writing at once.
+
 Usage: skein_check.py BASE_DIR TEXTS_FILE [--last TEXT] [--exit-summary] [--settings FILE]
                       [--restart-after N ...]
   TEXTS_FILE  the texts the block held, in order, one per line (as skein-feed --print writes
               them); the first is what the program's first poll read.
   --last      the last record of the settings at start (default: empty)
   --exit-summary  the run ended with a close request, which writes the exit line
-  --settings  the settings file after the run: its Last must be the last record logged
+  --settings  the settings file after the run: its Last must be the last record on disk
   --restart-after  after the Nth text the program was closed and started again, with that text
               still in the block (may be given more than once)
 Prints the differences and exits 1 when the trees differ, 0 when they are equal.
@@ -126,7 +132,7 @@ class Model:
         if self.log_path is None:
             self.log_path = self.join(safe(hour) + b".log")
         self.append(self.log_path, text)
-        self.last = text
+        self.last = text  # the last record on disk
         self.logged_this_run = True
 
     def join(self, name):
