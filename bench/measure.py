@@ -448,8 +448,10 @@ def slow_disk(args, figures):
             stop(watcher)
             seen.seek(0)
             watched = set(seen.read().split(b"\n"))
-        # The writer may still be behind: the close waits for it only 5 s.
-        behind_s = wait_until_still(install.logs, max(2.0, 10 * delay / 1000), 600)
+        # The writer may still be behind, and the close waits for it only 5 s. An hour's change
+        # costs it some 25 calls (closes, the levels and both files opened, their locks) without a
+        # byte written, so the tree has to stay still for longer than that.
+        behind_s = wait_until_still(install.logs, max(2.0, 40 * delay / 1000), 600)
         peak = peak_resident_kib(process.pid)
         code = stop(process)
         wanted = set(texts)
@@ -512,9 +514,14 @@ def burst(args, figures):
     # of hour.
     feed = subprocess.Popen([args.feed, "--stdin", "--hold", "11"], stdin=subprocess.PIPE,
                             stdout=subprocess.DEVNULL)
-    writer = threading.Thread(
-        target=lambda: (feed.stdin.write(b"".join(t + b"\n" for t in texts)), feed.stdin.close()),
-        daemon=True)
+    def write_all():
+        try:
+            feed.stdin.write(b"".join(t + b"\n" for t in texts))
+            feed.stdin.close()
+        except BrokenPipeError:
+            pass  # the feed was ended once the queue was full
+
+    writer = threading.Thread(target=write_all, daemon=True)
     writer.start()
     began = time.monotonic()
     full = None
