@@ -6,6 +6,10 @@ Usage: measure.py MEASUREMENT --build DIR [options]
   benchmarks    the Google Benchmark runs (write path, one poll); medians and ratios to fwrite
   instructions  instructions per poll under callgrind, from two runs with different poll counts
   fidelity      skein-feed publishes COUNT records held H ms each; the fraction found in the logs
+  slow-disk     the same with every file-system call of the writer held D ms by strace from
+                outside (--delays), beside the bare reference poller watching the same stream
+  burst         resident memory at rest, after a burst that fills the writer's queue while its
+                storage does not answer, and once the storage answers again and the queue drained
   idle          CPU time and wake-ups over a window with an unchanging block, beside the reference
                 10 ms poller and a bare 1 ms poll() loop started in the same window
   shutdown      time from SIGTERM to exit with a nearly full write buffer
@@ -30,6 +34,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 BUFFER_SIZE = 4096
@@ -59,11 +64,16 @@ class Installation:
         with open(os.path.join(self.dir, "Skeinward.prefs"), "wb") as prefs:
             prefs.write(b"[Setting]\r\nDirectory = %s/\r\n" % self.logs.encode())
 
-    def start(self, env=None):
+    def start(self, env=None, wrapper=()):
         with open(os.path.join(self.dir, "stdout"), "wb") as out, \
                 open(os.path.join(self.dir, "stderr"), "wb") as err:
-            return subprocess.Popen([self.program], cwd=self.dir, stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=err, env=env or headless_environment())
+            return subprocess.Popen([*wrapper, self.program], cwd=self.dir,
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                    env=env or headless_environment())
+
+    def errors(self):
+        with open(os.path.join(self.dir, "stderr"), "rb") as err:
+            return err.read().decode(errors="replace")
 
     def log_path(self, text):
         return os.path.join(self.logs, text[0:4].decode(), text[5:7].decode(),
@@ -136,6 +146,80 @@ def reset_channel(feed):
     channel = channel_path(feed)
     if os.path.exists(channel):
         os.unlink(channel)
+
+
+# The writer's file-system calls. Only those on the log tree are held (-P), so the poll's look at
+# the channel's size and the main thread's own output go at their usual pace.
+WRITER_CALLS = "openat,mkdirat,write,close,fstat,newfstatat,fcntl,flock,pread64,fsync,fdatasync"
+
+
+def can_trace():
+    """Whether strace may trace a program here (containers often forbid ptrace)."""
+    if shutil.which("strace") is None:
+        return False
+    return subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "true"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+def tree_paths(logs, texts):
+    """The base directory by both its names, and every directory and file of the log tree that
+    these texts make."""
+    paths = {logs, logs + "/"}
+    for text in texts:
+        if len(text) < 36:
+            continue
+        levels = [text[0:4].decode(), text[5:7].decode(), text[8:10].decode()]
+        for depth in range(1, 4):
+            paths.add(os.path.join(logs, *levels[:depth]))
+        day = os.path.join(logs, *levels)
+        paths.add(os.path.join(day, text[11:13].decode() + ".log"))
+        paths.add(os.path.join(day, text[11:13].decode() + "-Statistics.txt"))
+    return sorted(paths)
+
+
+def held_by_strace(delay, paths, released=False):
+    """The words that run a program with every writer call on `paths` held `delay` by strace. -D
+    keeps the program the caller's own child, so signals and the exit code are its own. With
+    `released`, ending the tracer lets the program go on as before; otherwise strace stops the
+    program only at the calls it traces (seccomp), but a program whose tracer ended then finds
+    those calls failing."""
+    words = ["strace", "-D", "-f", "-qq", "-o", "/dev/null"]
+    if not released:
+        words.append("--seccomp-bpf")
+    words += ["-e", "trace=" + WRITER_CALLS, "-e",
+              "inject=%s:delay_enter=%s" % (WRITER_CALLS, delay)]
+    for path in paths:
+        words += ["-P", path]
+    return words
+
+
+def tracer_of(pid, limit=20.0):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        tracer = int(status_fields("/proc/%d/status" % pid)["TracerPid"])
+        if tracer:
+            return tracer
+        time.sleep(0.005)
+    return 0
+
+
+def tree_size(logs):
+    return sum(os.path.getsize(os.path.join(folder, name))
+               for folder, _, names in os.walk(logs) for name in names)
+
+
+def wait_until_still(logs, quiet, limit):
+    """Waits until the tree's size has not changed for `quiet` seconds; the seconds it took."""
+    began = time.monotonic()
+    size, since = tree_size(logs), began
+    while time.monotonic() - began < limit:
+        time.sleep(0.2)
+        now = tree_size(logs)
+        if now != size:
+            size, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            break
+    return time.monotonic() - began
 
 
 # ---- /proc -------------------------------------------------------------------------------------
@@ -329,6 +413,149 @@ def fidelity(args, figures):
     figures["fidelity"] = results
 
 
+def slow_disk(args, figures):
+    print("== capture fidelity on a slow disk: %d records held %d ms, every writer call on the log "
+          "tree held %s ms by strace; the bare reference poller watches the same stream "
+          "(load average %s)" % (args.count, args.slow_hold, ",".join(map(str, args.delays)),
+                                 load_average()), flush=True)
+    figures["slow_disk"] = None
+    if not can_trace():
+        print("  strace is missing or may not trace here; skipped")
+        return
+    reference = os.path.join(args.build, "skein_reference_poller")
+    results = []
+    for index, delay in enumerate(args.delays):
+        reset_channel(args.feed)
+        texts = generate(args.feed, args.count, args.per_hour, args.start, 3000 + index)
+        install = Installation(args.program, args.work)
+        publish(args.feed, texts[:1], 0)
+        process = install.start(
+            wrapper=held_by_strace("%dms" % delay, tree_paths(install.logs, texts)))
+        if not wait_for(install.log_path(texts[0]), 60):
+            stop(process)
+            sys.exit("slow-disk: the program logged nothing; see %s" % install.dir)
+        with tempfile.TemporaryFile(dir=args.work) as seen:
+            watcher = subprocess.Popen([reference, "texts"], stdout=seen,
+                                       stderr=subprocess.DEVNULL)
+            time.sleep(0.2)
+            load_before = load_average()
+            busy = MachineBusy()
+            began = time.monotonic()
+            publish(args.feed, texts[1:], args.slow_hold)
+            fed_ms = (time.monotonic() - began) * 1000
+            machine = busy.fraction()
+            time.sleep(0.1)
+            stop(watcher)
+            seen.seek(0)
+            watched = set(seen.read().split(b"\n"))
+        # The writer may still be behind, and the close waits for it only 5 s. An hour's change
+        # costs it some 25 calls (closes, the levels and both files opened, their locks) without a
+        # byte written, so the tree has to stay still for longer than that.
+        behind_s = wait_until_still(install.logs, max(2.0, 40 * delay / 1000), 600)
+        peak = peak_resident_kib(process.pid)
+        code = stop(process)
+        wanted = set(texts)
+        logged = install.logged_lines()
+        found = len(wanted.intersection(logged))
+        strays = sum(1 for line in logged if line not in wanted)
+        reference_found = len(wanted.intersection(watched))
+        mean_hold = fed_ms / max(1, len(texts) - 1)
+        notices = [line for line in install.errors().splitlines() if line]
+        print("  writer calls held %3d ms: program %5d of %d found, %d stray lines, exit code %s "
+              "(the tree still grew for %.1f s after the feed); reference poller %5d of %d; "
+              "hold measured %.3f ms; load %s, CPUs %.0f %% busy" % (
+                  delay, found, len(texts), strays, code, behind_s, reference_found, len(texts),
+                  mean_hold, load_before, 100 * machine), flush=True)
+        for notice in notices[:4]:
+            print("    program said: " + notice)
+        results.append({"delay_ms": delay, "hold_ms": args.slow_hold,
+                        "mean_hold_ms": round(mean_hold, 3), "records": len(texts),
+                        "found": found, "strays": strays, "exit_code": code,
+                        "reference_found": reference_found, "behind_s": round(behind_s, 1),
+                        "peak_resident_kib": peak, "load": load_before,
+                        "machine_busy": round(machine, 4), "program": args.program})
+        install.remove()
+    figures["slow_disk"] = results
+
+
+def burst_texts(count):
+    """Records of the most a block holds (255 characters) that change hour every time, so that each
+    poll queues a rollover and a record: the fastest a writer can fill the queue."""
+    texts = []
+    for n in range(count):
+        head = b"2026-12-30 %02d:%02d:%02d #%06d " % (20 + n % 2, n // 60 % 60, n % 60, n)
+        texts.append(head + b"b" * (254 - len(head)) + b"1")
+    return texts
+
+
+def memory_kib(pid):
+    fields = status_fields("/proc/%d/status" % pid)
+    return {k: int(fields[k].split()[0]) for k in ("VmRSS", "VmHWM", "RssAnon")}
+
+
+def burst(args, figures):
+    print("== memory: at rest, with the queue filled while the storage does not answer, and once "
+          "it drained (load average %s)" % load_average(), flush=True)
+    figures["burst"] = None
+    if not can_trace():
+        print("  strace is missing or may not trace here; skipped")
+        return
+    reset_channel(args.feed)
+    publish(args.feed, [b""], 0)
+    install = Installation(args.program, args.work)
+    texts = burst_texts(args.burst_records)
+    # The first call on the log tree is held until the tracer is ended below.
+    process = install.start(
+        wrapper=held_by_strace("3600s", tree_paths(install.logs, texts[:2]), released=True))
+    tracer = tracer_of(process.pid)
+    time.sleep(2)
+    rest = memory_kib(process.pid)
+    # Held just past the poll's period, so that nearly every record is taken, each with its change
+    # of hour.
+    feed = subprocess.Popen([args.feed, "--stdin", "--hold", "11"], stdin=subprocess.PIPE,
+                            stdout=subprocess.DEVNULL)
+    def write_all():
+        try:
+            feed.stdin.write(b"".join(t + b"\n" for t in texts))
+            feed.stdin.close()
+        except BrokenPipeError:
+            pass  # the feed was ended once the queue was full
+
+    writer = threading.Thread(target=write_all, daemon=True)
+    writer.start()
+    began = time.monotonic()
+    full = None
+    while feed.poll() is None:
+        if "behind the records" in install.errors():
+            full = time.monotonic() - began
+            break
+        time.sleep(0.5)
+    filled = memory_kib(process.pid)
+    feed.kill()
+    feed.wait()
+    if tracer:
+        os.kill(tracer, signal.SIGKILL)
+    drained_s = wait_until_still(install.logs, 3.0, 600)
+    drained = memory_kib(process.pid)
+    code = stop(process)
+    records = len(install.logged_lines())
+    print("  at rest: VmRSS %.2f MiB (anonymous %.2f)" % (rest["VmRSS"] / 1024,
+                                                       rest["RssAnon"] / 1024))
+    print("  queue full%s: VmRSS %.2f MiB (anonymous %.2f), peak %.2f MiB" % (
+        " after %.0f s" % full if full is not None else " NOT reached (too few records)",
+        filled["VmRSS"] / 1024, filled["RssAnon"] / 1024, filled["VmHWM"] / 1024))
+    print("  drained (%.0f s after the storage answered again): VmRSS %.2f MiB (anonymous %.2f), "
+          "peak %.2f MiB; %d records logged, exit code %s" % (
+              drained_s, drained["VmRSS"] / 1024, drained["RssAnon"] / 1024,
+              drained["VmHWM"] / 1024, records, code))
+    for notice in [line for line in install.errors().splitlines() if line][:4]:
+        print("    program said: " + notice)
+    figures["burst"] = {"rest_kib": rest, "full_kib": filled, "drained_kib": drained,
+                        "full_after_s": None if full is None else round(full, 1),
+                        "records_logged": records, "exit_code": code}
+    install.remove()
+
+
 def mapped_libraries(pid):
     with open("/proc/%d/maps" % pid) as maps:
         return len({line.split()[-1] for line in maps if ".so" in line.split()[-1]})
@@ -372,6 +599,9 @@ def idle(args, figures):
     main_tid = {processes["ours"].pid}
     main = window_totals(before["ours"], after["ours"], args.window, main_tid)
     capture = (totals["ours"][0] - main[0], totals["ours"][1] - main[1])
+    # The other threads in the order they started: the writer, then the poll.
+    others = [window_totals(before["ours"], after["ours"], args.window, {tid})
+              for tid in sorted(set(after["ours"]) - main_tid)]
     ratio = totals["ours"][0] / totals["poll"][0]
     periods = {}
     for mode in ("poll", "wait"):
@@ -388,7 +618,10 @@ def idle(args, figures):
     print("  %-36s %9s %12s %11s %9s" % ("", "CPU ms", "% of a core", "wake-ups/s", "peak MiB"))
     rows = [("SkeinerWard, headless", totals["ours"], peaks["ours"]),
             ("  its main thread", main, None),
-            ("  its capture thread (10 ms poll)", capture, None)]
+            ("  its capture threads together", capture, None)]
+    for number, figures_of_thread in enumerate(others, start=2):
+        rows.append(("  its thread %d (%s)" % (number, {2: "writer", 3: "10 ms poll"}.get(
+            number, "?")), figures_of_thread, None))
     if "lean" in processes:
         rows.append(("SkeinerWard built without Qt", totals["lean"], peaks["lean"]))
     rows += [("reference 10 ms poller", totals["poll"], peaks["poll"]),
@@ -409,6 +642,7 @@ def idle(args, figures):
         "wakeups_per_s": {name: round(v[1], 1) for name, v in totals.items()},
         "main_thread": [round(main[0], 2), round(main[1], 1)],
         "capture_thread": [round(capture[0], 2), round(capture[1], 1)],
+        "other_threads": [[round(cpu, 2), round(wakes, 1)] for cpu, wakes in others],
         "ratio": round(ratio, 3), "peak_resident_kib": peaks, "resident_kib": resident,
         "libraries": libraries, "periods": periods}
 
@@ -627,6 +861,20 @@ def summary(args, figures):
             "%d of %d = %.3f %%, %d stray" % (result["found"], result["records"],
                                                100 * result["found"] / result["records"],
                                                result["strays"]), target, ok)
+    for result in figures.get("slow_disk") or []:
+        row("records found, held %d ms, writer calls held %d ms" % (result["hold_ms"],
+                                                                    result["delay_ms"]),
+            "%d of %d, %d stray, exit %s (reference poller %d)" % (
+                result["found"], result["records"], result["strays"], result["exit_code"],
+                result["reference_found"]),
+            "as many as the reference poller", result["found"] >= result["reference_found"])
+    if figures.get("burst"):
+        b = figures["burst"]
+        row("resident memory: rest / queue full / drained",
+            "%.2f / %.2f / %.2f MiB" % (b["rest_kib"]["VmRSS"] / 1024,
+                                        b["full_kib"]["VmRSS"] / 1024,
+                                        b["drained_kib"]["VmRSS"] / 1024),
+            "(queue bound 16 MiB)", None)
     if "idle" in figures:
         i = figures["idle"]
         ours, poll = i["cpu_ms"]["ours"], i["cpu_ms"]["poll"]
@@ -703,8 +951,9 @@ def summary(args, figures):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("measurement", choices=["benchmarks", "instructions", "fidelity", "idle",
-                                         "shutdown", "qt", "windows", "report", "summary"])
+    parser.add_argument("measurement", choices=["benchmarks", "instructions", "fidelity",
+                                                "slow-disk", "burst", "idle", "shutdown", "qt",
+                                                "windows", "report", "summary"])
     parser.add_argument("--build", required=True, help="the Linux build directory")
     parser.add_argument("--json", required=True, help="the file the figures are gathered in")
     parser.add_argument("--exe", default="build/windows/SkeinerWard.exe", help="(windows)")
@@ -717,14 +966,23 @@ def main():
     parser.add_argument("--count", type=int, default=3000, help="records a hold (fidelity)")
     parser.add_argument("--per-hour", type=int, default=600, help="records an hour (fidelity)")
     parser.add_argument("--start", default="2026-12-30 20", help="first record's hour (fidelity)")
+    parser.add_argument("--delays", default="50,200",
+                        help="ms each writer call is held (slow-disk)")
+    parser.add_argument("--slow-hold", type=int, default=12, help="hold in ms (slow-disk)")
+    parser.add_argument("--burst-records", type=int, default=40000,
+                        help="records at most, fed until the queue is full (burst)")
+    parser.add_argument("--program", default=None,
+                        help="the program measured (default: skeinerward in --build); another "
+                             "build of it, to compare (fidelity, slow-disk, burst, idle)")
     parser.add_argument("--window", type=int, default=30, help="seconds measured (idle, qt)")
     parser.add_argument("--warm-up", type=float, default=2.0, help="seconds before the window")
     parser.add_argument("--runs", type=int, default=7, help="runs (shutdown)")
     parser.add_argument("--report-runs", type=int, default=5, help="runs (report)")
     args = parser.parse_args()
     args.holds = [int(h) for h in args.holds.split(",")]
+    args.delays = [int(d) for d in args.delays.split(",")]
     args.work = args.work or tempfile.gettempdir()
-    args.program = os.path.join(args.build, "skeinerward")
+    args.program = args.program or os.path.join(args.build, "skeinerward")
     args.feed = os.path.join(args.build, "skein-feed")
     args.results = os.path.dirname(os.path.abspath(args.json))
     os.makedirs(args.results, exist_ok=True)
@@ -734,8 +992,8 @@ def main():
         with open(args.json) as existing:
             figures = json.load(existing)
     measurements = {"benchmarks": benchmarks, "instructions": instructions, "fidelity": fidelity,
-             "idle": idle, "shutdown": shutdown, "qt": qt, "windows": windows, "report": report,
-             "summary": summary}
+                    "slow-disk": slow_disk, "burst": burst, "idle": idle, "shutdown": shutdown,
+                    "qt": qt, "windows": windows, "report": report, "summary": summary}
     measurements[args.measurement](args, figures)
     with open(args.json, "w") as out:
         json.dump(figures, out, indent=2, sort_keys=True)

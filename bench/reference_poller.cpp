@@ -4,6 +4,9 @@
 //   skein_reference_poller poll [BLOCK]  maps the block and copies it every 10 ms
 //   skein_reference_poller wait          a bare 1 ms poll() loop on one descriptor
 //   skein_reference_poller both [BLOCK]  the copying loop on a std::thread, the wait loop on main
+//   skein_reference_poller texts [BLOCK] the copying loop, keeping every text it saw; at the end
+//                                        it prints them on standard output, one a line, and
+//                                        its figures on standard error
 //
 // BLOCK defaults to the record channel. SIGTERM or SIGINT ends the program; it then prints, per
 // loop, how many passes it made and their mean period, which is the real period a 10 ms sleep
@@ -24,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/posix/shared_memory_block.h"
 #include "platform/record_block.h"
@@ -43,11 +47,11 @@ struct LoopFigures {
   std::chrono::steady_clock::duration elapsed{};
 };
 
-void Report(const char* loop, const LoopFigures& figures) {
+void Report(const char* loop, const LoopFigures& figures, std::FILE* out = stdout) {
   const double seconds = std::chrono::duration<double>(figures.elapsed).count();
   const double periodMs = figures.passes > 0 ? seconds * 1000.0 / double(figures.passes) : 0.0;
-  std::printf("%s: %ld passes in %.3f s, mean period %.4f ms\n", loop, figures.passes, seconds,
-              periodMs);
+  std::fprintf(out, "%s: %ld passes in %.3f s, mean period %.4f ms\n", loop, figures.passes,
+               seconds, periodMs);
 }
 
 // Returns the mapped block, or null when it cannot be opened.
@@ -65,8 +69,8 @@ const char* MapBlock(const char* name) {
 }
 
 // What any reader of the block has to do: copy it, find the text's end, and see whether it
-// changed since the last copy.
-LoopFigures PollEvery10Ms(const char* block) {
+// changed since the last copy. Each changed text goes into `seen` when one is given.
+LoopFigures PollEvery10Ms(const char* block, std::vector<std::string>* seen = nullptr) {
   char last[kBlockSize] = {};
   char copy[kBlockSize];
   std::size_t lastLength = 0;
@@ -82,6 +86,7 @@ LoopFigures PollEvery10Ms(const char* block) {
       std::memcpy(last, copy, length);
       lastLength = length;
       ++changes;
+      if (seen != nullptr) seen->emplace_back(copy, length);
     }
     ++figures.passes;
     timespec delay{0, 10'000'000L};
@@ -110,7 +115,7 @@ LoopFigures WaitEvery1Ms() {
 }
 
 int Usage() {
-  std::fputs("usage: skein_reference_poller poll|wait|both [BLOCK]\n", stderr);
+  std::fputs("usage: skein_reference_poller poll|wait|both|texts [BLOCK]\n", stderr);
   return 2;
 }
 
@@ -134,7 +139,7 @@ int main(int argc, char** argv) {
     Report("wait 1 ms", WaitEvery1Ms());
     return 0;
   }
-  if (mode != "poll" && mode != "both") return Usage();
+  if (mode != "poll" && mode != "both" && mode != "texts") return Usage();
   const char* block = MapBlock(blockName.c_str());
   if (block == nullptr) {
     std::fprintf(stderr, "skein_reference_poller: cannot open the block %s\n", blockName.c_str());
@@ -142,6 +147,17 @@ int main(int argc, char** argv) {
   }
   if (mode == "poll") {
     Report("poll 10 ms", PollEvery10Ms(block));
+    return 0;
+  }
+  if (mode == "texts") {
+    std::vector<std::string> seen;
+    seen.reserve(1 << 16);
+    const LoopFigures figures = PollEvery10Ms(block, &seen);
+    for (const std::string& text : seen) {
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      std::fputc('\n', stdout);
+    }
+    Report("poll 10 ms", figures, stderr);
     return 0;
   }
   // The signal goes to whichever thread the kernel picks; both watch the same flag.

@@ -42,8 +42,10 @@ if [[ -n "$storage_delay" ]]; then
     exit 77
   }
   # -D keeps the program the shell's own child, so that $! is the program and wait gets its exit
-  # code; the tracer runs beside it and ends with it.
-  run=(strace -D -f -qq --seccomp-bpf -o /dev/null -e trace=write,openat,mkdirat
+  # code; the tracer runs beside it and ends with it. LeakSanitizer cannot look at a traced
+  # program, and would end it with status 1.
+  run=(strace -D -f -qq --seccomp-bpf -o /dev/null -E LSAN_OPTIONS=detect_leaks=0
+    -e trace=write,openat,mkdirat
     -e "inject=write,openat,mkdirat:delay_enter=${storage_delay}ms" "${run[@]}")
 fi
 start_program() {

@@ -456,12 +456,14 @@ TEST_F(FaultTest, StorageThatNeverAnswersDoesNotHoldTheClose) {
   WriteBytes(SettingsFile(),
              "[Setting]\r\nDirectory = " + LogsDir() + "\r\nLast = " + onDisk + "\r\n");
   block->Publish(record);
-  // Every call on the base directory, by both names strace may meet, and on what lies below it.
   std::vector<std::string> tracer{kStrace, "-D", "-f", "-qq", "--seccomp-bpf", "-o", "/dev/null"};
+  // LeakSanitizer cannot look at a traced program, and would end it with status 1.
+  tracer.insert(tracer.end(), {"-E", "LSAN_OPTIONS=detect_leaks=0"});
   for (const char* option :
        {"trace=write,openat,mkdirat", "inject=write,openat,mkdirat:delay_enter=120s"}) {
     tracer.insert(tracer.end(), {"-e", option});
   }
+  // Every call on the base directory, by both names strace may meet, and on what lies below it.
   tracer.insert(tracer.end(), {"-P", LogsDir()});
   for (const char* below : {"", "/2026", "/2026/12", "/2026/12/11", "/2026/12/11/12.log",
                             "/2026/12/11/12-Statistics.txt"}) {
