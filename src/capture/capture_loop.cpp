@@ -163,9 +163,8 @@ std::string CaptureLoop::CurrentLogPath(std::chrono::milliseconds limit) {
   }
   if (flushes > 0) {
     std::unique_lock lock(writer_->statusMutex);
-    writer_->statusChanged.wait_for(lock, limit, [&] {
-      return writer_->status.flushesDone >= flushes;
-    });
+    writer_->statusChanged.wait_for(lock, limit,
+                                    [&] { return writer_->status.flushesDone >= flushes; });
   }
   return path;
 }
@@ -191,8 +190,8 @@ CloseReport CaptureLoop::Close(std::chrono::milliseconds bound) {
   bool finished = false;
   {
     std::unique_lock lock(writer_->statusMutex);
-    finished = writer_->statusChanged.wait_for(lock, bound,
-                                               [this] { return writer_->status.finished; });
+    finished =
+        writer_->statusChanged.wait_for(lock, bound, [this] { return writer_->status.finished; });
   }
   if (finished) {
     writerThread_.join();

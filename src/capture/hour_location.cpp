@@ -82,7 +82,7 @@ std::string HourLocation::PathAtDepth(std::size_t depth, std::string_view name) 
   if (depth > levels.size()) return PathOf(name);
   std::string path = base;
   for (std::size_t level = 0; level < depth; ++level) {
-    if (!path.empty() && path.back() != separator) path += separator;
+    path += separator;
     path += levels[level];
   }
   return path;

@@ -41,7 +41,8 @@ struct HourLocation {
   // every notice name the hour's files by it.
   std::string PathOf(std::string_view name) const;
   std::string LogPath() const { return PathOf(LogName()); }
-  // The path an open of `name` stopped at (see platform::TreeOpening::failedDepth).
+  // The path an open of `name` stopped at (see platform::TreeOpening::failedDepth), joined as
+  // PathOf joins it, so that every notice names a level as "Open logfile" would.
   std::string PathAtDepth(std::size_t depth, std::string_view name) const;
 
   bool operator==(const HourLocation&) const = default;

@@ -111,8 +111,7 @@ std::unique_ptr<platform::WritableFile> LogWriter::OpenFile(std::string_view wha
   return nullptr;
 }
 
-bool LogWriter::WriteFailed(std::string_view what, std::string_view path,
-                            std::string_view reason) {
+bool LogWriter::WriteFailed(std::string_view what, std::string_view path, std::string_view reason) {
   std::string text(what);
   text += path;
   text += " cannot be written (";

@@ -125,7 +125,7 @@ TEST(HourLocation, TheLevelsAreTheFieldsThatNameADirectory) {
 // A notice names the directory or file an open stopped at.
 TEST(HourLocation, APathAtEachDepthNamesWhereAnOpenStopped) {
   const HourLocation where = LocateHour("/data/", "2026-12-11 13", '/');
-  const std::string_view paths[] = {"/data/", "/data/2026", "/data/2026/12", "/data/2026/12/11",
+  const std::string_view paths[] = {"/data/", "/data//2026", "/data//2026/12", "/data//2026/12/11",
                                     "/data//2026/12/11/13.log"};
   for (std::size_t depth = 0; depth < std::size(paths); ++depth) {
     EXPECT_EQ(where.PathAtDepth(depth, where.LogName()), paths[depth]) << depth;

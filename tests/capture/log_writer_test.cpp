@@ -45,7 +45,7 @@ const Fault kFaults[] = {
     {"a level that cannot be made",
      [](FakeLogTree& t) { t.Refuse("/base/2026", "Permission denied"); },
      [](FakeLogTree& t) { t.Allow("/base/2026"); },
-     "Log directory /base/2026 can be neither opened nor made (Permission denied)"},
+     "Log directory /base//2026 can be neither opened nor made (Permission denied)"},
     {"a base directory whose parent is missing", [](FakeLogTree&) {},
      [](FakeLogTree& t) { t.AddDirectory("/later"); },
      "Log directory /later/base/ can be neither opened nor made (No such file or directory)",

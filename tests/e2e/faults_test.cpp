@@ -305,7 +305,6 @@ TEST_F(FaultTest, AFullDiskKeepsEveryRecordUntilThereIsRoomAgain) {
     const char* what;
     const char* belowLogs;
     const char* how;
-    bool directory;
   };
   struct Case {
     const char* name;
@@ -325,15 +324,15 @@ TEST_F(FaultTest, AFullDiskKeepsEveryRecordUntilThereIsRoomAgain) {
        "2026-12-11 12",
        40,
        100,
-       {{"Log file ", "2026/12/11/12.log", " cannot be written", false},
-        {"Statistics file ", "2026/12/11/12-Statistics.txt", " cannot be written", false}}},
+       {{"Log file ", "2026/12/11/12.log", " cannot be written"},
+        {"Statistics file ", "2026/12/11/12-Statistics.txt", " cannot be written"}}},
       {"no inode for the next day's directory",
        "size=1m,nr_inodes=64",
        true,
        "2026-12-11 22",
        80,
        120,
-       {{"Log directory ", "2026/12/12", " can be neither opened nor made", true}}},
+       {{"Log directory ", "2026/12/12", " can be neither opened nor made"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -366,16 +365,14 @@ TEST_F(FaultTest, AFullDiskKeepsEveryRecordUntilThereIsRoomAgain) {
     EXPECT_EQ(LastSaved(), records.back());
     const std::string errors = ReadBytes(root / "stderr.txt");
     EXPECT_EQ(testing::Occurrences(errors, "No space left on device"), 1u) << errors;
-    const auto named = [&](const Failing& f) {
-      return f.directory ? NoticedDirectory(f.belowLogs) : NoticedPath(f.belowLogs);
-    };
     const auto said = std::find_if(c.failing.begin(), c.failing.end(), [&](const Failing& f) {
-      return errors.find(f.what + named(f) + f.how +
+      return errors.find(f.what + NoticedPath(f.belowLogs) + f.how +
                          " (No space left on device); the records wait, trying again every "
                          "second\n") != std::string::npos;
     });
     ASSERT_NE(said, c.failing.end()) << errors;
-    const std::string recovered = "Logging goes on: " + named(*said) + " can be written again; ";
+    const std::string recovered =
+        "Logging goes on: " + NoticedPath(said->belowLogs) + " can be written again; ";
     ASSERT_EQ(testing::Occurrences(errors, recovered), 1u) << errors;
     const long waited = std::stol(errors.substr(errors.find(recovered) + recovered.size()));
     EXPECT_GE(waited, 1) << errors;

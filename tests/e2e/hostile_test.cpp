@@ -116,7 +116,6 @@ TEST_F(HostileTest, PlantsInTheLogTreeAreRefusedSaidAndOutlived) {
     void (*plant)(const fs::path& tree, const fs::path& victim);
     const char* planted;  // below the logs
     const char* said;
-    bool directory;
   };
   const Case cases[] = {
       {"a link as the hour's log",
@@ -124,26 +123,26 @@ TEST_F(HostileTest, PlantsInTheLogTreeAreRefusedSaidAndOutlived) {
          fs::create_directories(tree / "2026/12/11");
          fs::create_symlink(victim, tree / "2026/12/11/12.log");
        },
-       "2026/12/11/12.log", "Log file ", false},
+       "2026/12/11/12.log", "Log file "},
       {"a FIFO as the hour's log",
        [](const fs::path& tree, const fs::path&) {
          fs::create_directories(tree / "2026/12/11");
          ASSERT_EQ(::mkfifo((tree / "2026/12/11/12.log").c_str(), 0666), 0);
        },
-       "2026/12/11/12.log", "Log file ", false},
+       "2026/12/11/12.log", "Log file "},
       {"another user's file as the hour's log",
        [](const fs::path& tree, const fs::path&) {
          fs::create_directories(tree / "2026/12/11");
          WriteBytes(tree / "2026/12/11/12.log", "");
          ASSERT_EQ(::chown((tree / "2026/12/11/12.log").c_str(), kOtherUser, kOtherUser), 0);
        },
-       "2026/12/11/12.log", "Log file ", false},
+       "2026/12/11/12.log", "Log file "},
       {"a link as the month",
        [](const fs::path& tree, const fs::path& victim) {
          fs::create_directories(tree / "2026");
          fs::create_directory_symlink(victim.parent_path() / "elsewhere", tree / "2026/12");
        },
-       "2026/12", "Log directory ", true},
+       "2026/12", "Log directory "},
   };
   for (const Case& c : cases) {
     fs::remove_all(logs);
@@ -158,8 +157,7 @@ TEST_F(HostileTest, PlantsInTheLogTreeAreRefusedSaidAndOutlived) {
     const std::string record = MakeRecord("2026-12-11", "12", '0');
     block->Publish(record);
     StartProgram();
-    const std::string refusal =
-        c.said + (c.directory ? NoticedDirectory(c.planted) : NoticedPath(c.planted));
+    const std::string refusal = c.said + NoticedPath(c.planted);
     ASSERT_TRUE(testing::WaitForText(root / "stderr.txt", refusal)) << c.name << ": " << Errors();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(Occurrences(Errors(), refusal), 1u) << c.name << ": said once";

@@ -129,13 +129,12 @@ class ProgramTest : public ::testing::Test {
     return true;
   }
 
-  // A file of the log tree as notices name it: the base directory as the settings give it, the
-  // separator, then the levels and the name, so the base's own trailing slash gives two in a row.
+  // A file or directory of the log tree as notices name it, as "Open logfile" does: the base
+  // directory as the settings give it, the separator, then the levels and the name, so the
+  // base's own trailing slash gives two in a row.
   std::string NoticedPath(const std::string& belowLogs) const {
     return LogsDir() + "/" + belowLogs;
   }
-  // A directory below the base as notices name it: joined without a second separator.
-  std::string NoticedDirectory(const std::string& belowLogs) const { return LogsDir() + belowLogs; }
 
   // Ends the program the way a user would, and expects it to end cleanly.
   void StopProgram(int signal = SIGTERM) {
