@@ -32,6 +32,12 @@ void Application::StartUp() {
   if (stored.baseDirectory.empty()) {
     std::string answer = ChooseBaseDirectory(stored.baseDirectory);
     if (answer.empty()) {
+      // Without a terminal nobody was asked: whoever started the program must learn what to do.
+      services_.shell.ShowNotice(
+          "No base directory to log into: write \"Directory = "
+          "/path/to/logs/\" below \"[Setting]\" in " +
+          settings_.Path());
+      exitCode_ = kExitNoBaseDirectory;
       quit_ = true;
     } else {
       stored.baseDirectory = std::move(answer);
@@ -47,7 +53,8 @@ void Application::StartUp() {
       channel_.get(), services_.logTree, services_.system,
       [&shell](std::string_view text) { shell.SetLabelText(text); },
       [&shell](std::string_view text) { shell.ShowNotice(text); });
-  capture_->Restore(std::move(stored.baseDirectory), std::move(stored.lastRecord));
+  capture_->Restore(std::move(stored.baseDirectory), std::move(stored.lastRecord),
+                    settings_.Path());
   // Without a base directory there is nowhere to log to: the program only makes its one pass.
   if (!quit_) capture_->Start();
   services_.shell.AddTrayIcon();

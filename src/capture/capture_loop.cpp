@@ -96,8 +96,10 @@ CaptureLoop::~CaptureLoop() {
   Close();
 }
 
-void CaptureLoop::Restore(std::string baseDirectory, std::string lastRecord) {
+void CaptureLoop::Restore(std::string baseDirectory, std::string lastRecord,
+                          std::string settingsFile) {
   writer_->rules.Restore(lastRecord);
+  writer_->rules.NameSettingsFile(std::move(settingsFile));
   {
     std::lock_guard lock(writer_->statusMutex);
     writer_->status.lastOnDisk = lastRecord;

@@ -144,7 +144,8 @@ first_run_cancelled() {
     sleep 0.1
   done
   ((shown)) || fail "no folder chooser with the prompt SkeinWard"
-  finish 0
+  # Ended for want of a base directory: EX_CONFIG.
+  finish 78
   expect_file "$dir/Skeinward.prefs" first_run_settings
 }
 
@@ -330,7 +331,7 @@ run "worked sequence through the real channel, ended by WM_CLOSE" worked_sequenc
 run "Write to disk, then Quit" write_to_disk_and_quit
 run "minimise hides, tray left press restores, right press does nothing" minimise_and_tray
 run "Open logfile without a log warns" open_logfile_without_log
-run "first run: first-run settings, chooser cancelled, exit code 0" first_run_cancelled
+run "first run: first-run settings, chooser cancelled, exit code 78" first_run_cancelled
 run "WM_ENDSESSION loses nothing" end_of_session
 run "the log held by another writer: retried, then written once" log_held_by_another_writer
 run "a settings file that cannot be replaced: the Error box, then a clean end" unreplaceable_settings
