@@ -66,16 +66,10 @@ void Application::StartUp() {
 
 bool Application::RunPass() {
   using Kind = platform::ShellEvent::Kind;
-  int waitMs = services_.shell.EventWaitMs();
   // The one pass after a cancelled first-run choice takes whatever is there and ends.
-  if (quit_ && waitMs == platform::kUntilNextEvent) waitMs = 0;
-  const platform::ShellEvent event = services_.shell.WaitForEvent(waitMs);
-  if (event.kind == Kind::TrayClick) {
-    if (event.trayClick == platform::TrayClick::LeftPress) services_.shell.RestoreFromTray();
-  } else {
-    services_.shell.HideIfMinimised();
-  }
-  if (event.kind == Kind::MenuCommand) RunMenuCommand(event.menuItemId);
+  const platform::ShellEvent event =
+      services_.shell.WaitForEvent(quit_ ? 0 : platform::kUntilNextEvent);
+  if (event.kind == Kind::MenuCommand) RunMenuCommand(event.menuItem);
   if (event.kind == Kind::CloseRequest) CloseRequested();
   return !quit_;
 }

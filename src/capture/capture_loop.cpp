@@ -3,6 +3,7 @@
 #include <condition_variable>
 
 #include "capture/log_writer.h"
+#include "capture/poll_schedule.h"
 
 namespace skein {
 
@@ -123,6 +124,8 @@ void CaptureLoop::RunPoll() {
   }
   // An empty label is empty already; setting it would wipe a notice shown at start-up.
   if (!first.empty()) setLabel_(first);
+  PollSchedule schedule(kPollInterval);
+  schedule.Start(system_.MonotonicNow());
   while (!stopRequested_) {
     std::optional<std::string> label;
     {
@@ -132,7 +135,7 @@ void CaptureLoop::RunPoll() {
     // Set without the lock: a front end may have to wait for the main thread to take the text,
     // and the main thread may be waiting for the lock.
     if (label) setLabel_(*label);
-    system_.Delay(kPollIntervalMs);
+    system_.SleepUntil(schedule.Next(system_.MonotonicNow()));
   }
 }
 

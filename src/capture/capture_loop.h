@@ -42,7 +42,8 @@ class CaptureLoop {
  public:
   using TextSink = std::function<void(std::string_view)>;
 
-  static constexpr int kPollIntervalMs = 10;
+  // Each poll is due this long after the previous one was due (PollSchedule).
+  static constexpr std::chrono::milliseconds kPollInterval{10};
   // How long the close waits for the writer to write out what it was given.
   static constexpr std::chrono::milliseconds kCloseBound{5000};
   // How long "Open logfile" waits for the hour's lines to reach the file.

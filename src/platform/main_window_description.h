@@ -7,11 +7,22 @@
 #include <string_view>
 
 #include "platform/product.h"
-#include "platform/shell.h"
 
 namespace skein::platform {
 
 inline constexpr std::string_view kMainWindowTitle = kProductName;
+
+// The ids of the window's menu items, its label and its tray icon: one number space, since Win32
+// hands menu items and controls to the window by these numbers alike. The Wine scenarios and
+// skein-poke name them by their values.
+enum class WindowId : std::int32_t {
+  Quit = 2,
+  Directory = 3,
+  Label = 4,
+  OpenLogfile = 5,
+  WriteToDisk = 7,
+  TrayIcon = 8,
+};
 
 struct Bounds {
   int left = 0;
@@ -25,6 +36,9 @@ struct Bounds {
 inline constexpr Bounds kMainWindowClient{200, 100, 205, 60};
 // The label, centred, in the client area below the menu bar.
 inline constexpr Bounds kLabelBounds{2, 10, 196, 20};
+// How many characters of a record the label shows; a front end whose font is wider than the
+// system's widens the label and the window to hold them.
+inline constexpr int kLabelCharacters = 30;
 
 // One entry of a menu: an item with its id, a separator, or a submenu with its own entries.
 struct MenuEntry {
@@ -32,24 +46,27 @@ struct MenuEntry {
 
   Kind kind = Kind::Item;
   std::string_view text;
-  std::int32_t id = 0;
+  WindowId id{};
   std::span<const MenuEntry> entries;
 };
 
 namespace menu_tree {
 using enum MenuEntry::Kind;
-inline constexpr MenuEntry kSettings[] = {{Item, "Directory", MenuDirectory, {}}};
-inline constexpr MenuEntry kFile[] = {{Item, "Open logfile", MenuOpenLogfile, {}},
-                                      {Item, "Write to disk", MenuWriteToDisk, {}}};
-inline constexpr MenuEntry kProgram[] = {{Submenu, "Settings", 0, kSettings},
-                                         {Submenu, "File", 0, kFile},
-                                         {Separator, {}, 0, {}},
-                                         {Item, "Quit", MenuQuit, {}}};
+inline constexpr MenuEntry kSettings[] = {{Item, "Directory", WindowId::Directory, {}}};
+inline constexpr MenuEntry kFile[] = {{Item, "Open logfile", WindowId::OpenLogfile, {}},
+                                      {Item, "Write to disk", WindowId::WriteToDisk, {}}};
+inline constexpr MenuEntry kProgram[] = {{Submenu, "Settings", {}, kSettings},
+                                         {Submenu, "File", {}, kFile},
+                                         {Separator, {}, {}, {}},
+                                         {Item, "Quit", WindowId::Quit, {}}};
 }  // namespace menu_tree
 
 // The menu bar: "Program" > "Settings" > "Directory"; "File" > "Open logfile", "Write to disk";
 // "Quit".
 inline constexpr MenuEntry kMenuBar[] = {
-    {MenuEntry::Kind::Submenu, "Program", 0, menu_tree::kProgram}};
+    {MenuEntry::Kind::Submenu, "Program", {}, menu_tree::kProgram}};
+
+// The tray icon's context menu: the entries of "Program", so that it offers what the window does.
+inline constexpr std::span<const MenuEntry> kTrayMenu = menu_tree::kProgram;
 
 }  // namespace skein::platform

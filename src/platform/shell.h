@@ -1,56 +1,44 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/main_window_description.h"
+
 namespace skein::platform {
 
-enum class TrayClick { LeftPress, RightPress, LeftDoubleClick, RightDoubleClick };
-
-// What one wait of the event loop yields.
+// What one wait of the event loop yields: a choice of the menu (the window's or the tray icon's),
+// the window's close request, or nothing the program has to act on.
 struct ShellEvent {
-  enum class Kind { None, MenuCommand, TrayClick, CloseRequest, Other };
+  enum class Kind { None, MenuCommand, CloseRequest };
 
   Kind kind = Kind::None;
-  std::int32_t menuItemId = 0;
-  TrayClick trayClick = TrayClick::LeftPress;
+  // Of a MenuCommand: the item chosen, or any other number the window system sent.
+  WindowId menuItem{};
 };
 
-// The time-out of WaitForEvent that waits until an event comes.
+// The time-out of WaitForEvent that waits until something happens.
 inline constexpr int kUntilNextEvent = -1;
 
-// Menu item and control ids, shared by every front end.
-inline constexpr std::int32_t MenuQuit = 2;
-inline constexpr std::int32_t MenuDirectory = 3;
-inline constexpr std::int32_t LabelControlId = 4;
-inline constexpr std::int32_t MenuOpenLogfile = 5;
-inline constexpr std::int32_t MenuWriteToDisk = 7;
-inline constexpr std::int32_t TrayIconId = 8;
-
 // The window system as the application sees it: the main window with its menu and label, the tray
-// icon, the event wait and the modal dialogs. A front end turns its own messages into
-// ShellEvents; it keeps no program state of its own.
+// icon, the event wait and the modal dialogs. A front end turns its own messages into ShellEvents
+// and does its window's own housekeeping (hiding it when minimised, bringing it back from the
+// tray); it keeps no program state of its own.
 class Shell {
  public:
   virtual ~Shell() = default;
 
   // Creates and shows the main window with its menu and empty label.
   virtual void BuildMainWindow() = 0;
-  // Adds the tray icon with its tooltip; false when it could not be added.
+  // Adds the tray icon with its tooltip and context menu; false when it could not be added.
   virtual bool AddTrayIcon() = 0;
-  virtual void RestoreFromTray() = 0;
-  virtual void HideIfMinimised() = 0;
-  // Called from the capture thread; may wait for the main thread to take the text.
+  // Called from the capture thread; never waits for the main thread.
   virtual void SetLabelText(std::string_view text) = 0;
-  // The next event, or one of kind None when nothing came within `timeoutMs`; a negative
-  // `timeoutMs` waits until an event comes.
+  // Waits at most `timeoutMs` (until something happens when negative) and handles what came. The
+  // next event for the program, or one of kind None when what happened was none (the caller then
+  // looks at its own state again: the end of the session may have changed it) or nothing came.
   virtual ShellEvent WaitForEvent(int timeoutMs) = 0;
-  // How long one pass of the event loop waits: until the next event (kUntilNextEvent) where the
-  // window system reports every change the loop acts on as an event, minimising the window among
-  // them; otherwise a short time, after which the pass looks at the window all the same.
-  virtual int EventWaitMs() const = 0;
   // A modal folder choice: the chosen folder's path, or the empty text when it was cancelled.
   virtual std::string ChooseFolder(std::string_view prompt, std::string_view initialFolder) = 0;
   // A modal message with one OK button and no icon.

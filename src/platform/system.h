@@ -1,17 +1,24 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 namespace skein::platform {
+
+// A reading of the system's monotonic clock: the time since a start of the system's choosing. It
+// never goes back and does not follow changes of the wall clock.
+using MonotonicTime = std::chrono::nanoseconds;
 
 // Process-level services that are neither files nor the window system.
 class System {
  public:
   virtual ~System() = default;
 
-  // Sleeps about `milliseconds` (on Windows with a 1 ms timer resolution for its own duration).
-  virtual void Delay(int milliseconds) = 0;
+  virtual MonotonicTime MonotonicNow() = 0;
+  // Sleeps until the monotonic clock reaches `deadline`, with the finest timer the system offers
+  // one thread; returns at once when it has passed. For one thread at a time: the poll's.
+  virtual void SleepUntil(MonotonicTime deadline) = 0;
   // The executable's own full path, or the empty text when it cannot be found.
   virtual std::string ExecutablePath() = 0;
   // The current local calendar year.

@@ -22,6 +22,7 @@ namespace skein {
 namespace {
 
 using Kind = platform::ShellEvent::Kind;
+using platform::WindowId;
 using testing::MakeRecord;
 
 constexpr std::string_view kSettingsPath = "/opt/skein/Skeinward.prefs";
@@ -87,6 +88,17 @@ class ApplicationTest : public ::testing::Test {
     return false;
   }
 
+  // Chooses `item` in a menu, as the window's or the tray icon's hands it to the loop, and lets one
+  // pass take it. False once the loop ended.
+  bool Choose(Application& application, WindowId item) {
+    shell.Push(Kind::MenuCommand, item);
+    return application.RunPass();
+  }
+  void QuitAndTearDown(Application& application) {
+    EXPECT_FALSE(Choose(application, WindowId::Quit)) << "Quit ends the loop";
+    application.TearDown();
+  }
+
   // Starts the program with `record` in the block and waits until the capture thread logged it.
   Application& StartWithLogged(const std::string& record) {
     block.Publish(record);
@@ -134,25 +146,25 @@ TEST_F(ApplicationTest, AFirstRunWhosePromptIsCancelledEndsAfterOnePass) {
   EXPECT_EQ(files.files[std::string(kSettingsPath)],
             "[Global]\r\nApplicationName = #app_name\r\nVersion = #version \xA9 2026\r\n"
             "[Setting]\r\nDirectory = \r\nLast = \r\n");
-  EXPECT_EQ(shell.calls,
-            (std::vector<std::string>{"ChooseFolder SkeinWard []", "BuildMainWindow", "AddTrayIcon",
-                                      "WaitForEvent 1", "HideIfMinimised", "TearDown"}));
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"ChooseFolder SkeinWard []", "BuildMainWindow",
+                                                   "AddTrayIcon", "WaitForEvent 0", "TearDown"}));
 }
 
-// A front end that sleeps until an event comes still makes the one pass of a cancelled first run
-// and ends; a running program sleeps in every pass.
-TEST_F(ApplicationTest, AnEventDrivenFrontEndSleepsUntilAnEventExceptInTheLastPass) {
-  shell.eventWaitMs = platform::kUntilNextEvent;
+// The loop sleeps until the shell has something for it; only the one pass of a cancelled first
+// run looks and ends.
+TEST_F(ApplicationTest, EveryPassSleepsUntilAnEventButTheLastOneOfACancelledFirstRun) {
   EXPECT_EQ(App().Run(), kExitNoBaseDirectory);
+  EXPECT_EQ(shell.Count("WaitForEvent"), 1);
   EXPECT_EQ(shell.Count("WaitForEvent 0"), 1);
 
   HaveSettings("/logs/");
   shell.calls.clear();
   Application& application = App(false);
   application.StartUp();
-  shell.Push(Kind::MenuCommand, platform::MenuWriteToDisk);
+  shell.Push(Kind::MenuCommand, WindowId::WriteToDisk);
   shell.Push(Kind::CloseRequest);
   EXPECT_TRUE(RunToEnd(application));
+  EXPECT_EQ(shell.Count("WaitForEvent"), 2);
   EXPECT_EQ(shell.Count("WaitForEvent -1"), 2);
 }
 
@@ -210,11 +222,10 @@ TEST_F(ApplicationTest, AChosenFolderEndsWithTheSystemsSeparator) {
   for (const Case& c : cases) {
     tree->separator = c.separator;
     shell.folderAnswers = {c.answer};
-    application.RunMenuCommand(platform::MenuDirectory);
+    Choose(application, WindowId::Directory);
     EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings(c.kept, "")) << c.answer;
   }
-  application.Quit();
-  application.TearDown();
+  QuitAndTearDown(application);
 }
 
 // A folder typed as a relative name is the one below the directory the program was started in.
@@ -224,10 +235,9 @@ TEST_F(ApplicationTest, ARelativeFolderAnswerIsTakenFromTheStartDirectory) {
   Application& application = App(false);
   application.StartUp();
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/start/logs/", ""));
-  application.RunMenuCommand(platform::MenuDirectory);
+  Choose(application, WindowId::Directory);
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/start/other/", ""));
-  application.Quit();
-  application.TearDown();
+  QuitAndTearDown(application);
 }
 
 TEST_F(ApplicationTest, AFolderChosenAtTheFirstRunIsSavedBeforeTheWindowComes) {
@@ -238,8 +248,7 @@ TEST_F(ApplicationTest, AFolderChosenAtTheFirstRunIsSavedBeforeTheWindowComes) {
   EXPECT_EQ(shell.calls.at(0), "ChooseFolder SkeinWard []");
   EXPECT_EQ(shell.calls.at(1), "BuildMainWindow");
   EXPECT_TRUE(application.RunPass()) << "the program goes on";
-  application.Quit();
-  application.TearDown();
+  QuitAndTearDown(application);
 }
 
 TEST_F(ApplicationTest, ASavedDirectoryMeansNoPrompt) {
@@ -247,7 +256,7 @@ TEST_F(ApplicationTest, ASavedDirectoryMeansNoPrompt) {
   Application& application = App();
   application.StartUp();
   EXPECT_EQ(shell.Count("ChooseFolder"), 0);
-  shell.Push(Kind::MenuCommand, platform::MenuQuit);
+  shell.Push(Kind::MenuCommand, WindowId::Quit);
   EXPECT_TRUE(RunToEnd(application));
 }
 
@@ -292,7 +301,7 @@ TEST_F(ApplicationTest, QuitSavesTheLastRecordThenWritesTheExitLine) {
   const std::string record = MakeRecord("2026-12-11", "12", '0');
   Application& application = StartWithLogged(record);
 
-  shell.Push(Kind::MenuCommand, platform::MenuQuit);
+  shell.Push(Kind::MenuCommand, WindowId::Quit);
   EXPECT_TRUE(RunToEnd(application));
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", record));
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), record + "\r\n");
@@ -306,8 +315,7 @@ TEST_F(ApplicationTest, QuitSavesTheLastRecordThenWritesTheExitLine) {
   const std::string next = MakeRecord("2026-12-11", "12", '1', 'n');
   block.Publish(next);
   ASSERT_TRUE(ShowsLogged(next));
-  again.Quit();
-  again.TearDown();
+  QuitAndTearDown(again);
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), record + "\r\n" + next + "\r\n");
 }
 
@@ -320,13 +328,13 @@ TEST_F(ApplicationTest, AnEndThatCannotWriteEverythingSaysSoAndFails) {
   Application& application = App(true, std::chrono::milliseconds(50));
   application.StartUp();
   ASSERT_TRUE(ShowsLogged(first));
-  application.RunMenuCommand(platform::MenuOpenLogfile);  // on disk now
+  Choose(application, WindowId::OpenLogfile);  // on disk now
   ASSERT_EQ(Log("/logs/2026/12/11/12.log"), first + "\r\n");
   tree->Stall();
   const std::string second = MakeRecord("2026-12-11", "12", '1', 'b');
   block.Publish(second);
   ASSERT_TRUE(ShowsLogged(second));
-  application.WriteToDisk();
+  Choose(application, WindowId::WriteToDisk);
   ASSERT_TRUE(tree->WaitForStalledCall());
 
   shell.Push(Kind::CloseRequest);
@@ -355,39 +363,36 @@ TEST_F(ApplicationTest, QuitBeforeAnyRecordWritesNoLogFile) {
   HaveSettings("/logs/", "kept");
   Application& application = App();
   application.StartUp();
-  shell.Push(Kind::MenuCommand, platform::MenuQuit);
+  shell.Push(Kind::MenuCommand, WindowId::Quit);
   EXPECT_TRUE(RunToEnd(application));
   EXPECT_TRUE(tree->Files().empty());
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", "kept"));
 }
 
-TEST_F(ApplicationTest, TrayClicksAndUnknownCommands) {
+// A window system may hand over any number as a command, and a wait may end with nothing for the
+// program: neither does anything but wait again.
+TEST_F(ApplicationTest, WhatIsNoCommandChangesNothing) {
   HaveSettings("/logs/");
   Application& application = App(false);
   application.StartUp();
-  struct Case {
-    platform::ShellEvent event;
-    std::string call;
+  const std::string settings = files.files[std::string(kSettingsPath)];
+  const platform::ShellEvent cases[] = {
+      {Kind::MenuCommand, WindowId{99}},
+      {Kind::MenuCommand, WindowId::Label},
+      {Kind::MenuCommand, WindowId::TrayIcon},
+      {Kind::MenuCommand, WindowId{}},
+      {Kind::None, {}},
   };
-  const Case cases[] = {
-      {{Kind::TrayClick, 0, platform::TrayClick::LeftPress}, "RestoreFromTray"},
-      {{Kind::TrayClick, 0, platform::TrayClick::RightPress}, ""},
-      {{Kind::TrayClick, 0, platform::TrayClick::LeftDoubleClick}, ""},
-      {{Kind::TrayClick, 0, platform::TrayClick::RightDoubleClick}, ""},
-      {{Kind::MenuCommand, 99, {}}, "HideIfMinimised"},
-      {{Kind::Other, 0, {}}, "HideIfMinimised"},
-      {{Kind::None, 0, {}}, "HideIfMinimised"},
-  };
-  for (const Case& c : cases) {
+  for (const platform::ShellEvent& event : cases) {
+    SCOPED_TRACE(static_cast<int>(event.menuItem));
     shell.calls.clear();
-    shell.events = {c.event};
+    shell.events = {event};
     EXPECT_TRUE(application.RunPass());
-    std::vector<std::string> expected{"WaitForEvent 1"};
-    if (!c.call.empty()) expected.push_back(c.call);
-    EXPECT_EQ(shell.calls, expected) << c.call;
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"WaitForEvent -1"});
+    EXPECT_EQ(files.files[std::string(kSettingsPath)], settings);
+    EXPECT_TRUE(system.opened.empty());
   }
-  application.Quit();
-  application.TearDown();
+  QuitAndTearDown(application);
 }
 
 // The hour's lines reach the file before its size is asked, so a log that holds records is never
@@ -398,7 +403,7 @@ TEST_F(ApplicationTest, OpenLogfileWritesTheHourOutFirstAndWarnsOnlyWithoutALog)
   Application& application = StartWithLogged(first);
 
   const std::string path = "/logs//2026/12/11/12.log";
-  application.RunMenuCommand(platform::MenuOpenLogfile);
+  Choose(application, WindowId::OpenLogfile);
   EXPECT_EQ(system.opened, std::vector<std::string>{path});
   EXPECT_EQ(shell.Count("ShowMessage"), 0);
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), first + "\r\n");
@@ -407,21 +412,19 @@ TEST_F(ApplicationTest, OpenLogfileWritesTheHourOutFirstAndWarnsOnlyWithoutALog)
   const std::string later = MakeRecord("2026-12-11", "13", '1');
   block.Publish(later);
   ASSERT_TRUE(ShowsLogged(later));
-  application.RunMenuCommand(platform::MenuOpenLogfile);
+  Choose(application, WindowId::OpenLogfile);
   EXPECT_EQ(shell.calls.back(), "ShowMessage Warning: File /logs//2026/12/11/13.log doesn't exist");
   tree->Allow("/logs/2026/12/11/13.log");
-  application.Quit();
-  application.TearDown();
+  QuitAndTearDown(application);
 }
 
 TEST_F(ApplicationTest, OpenLogfileWithoutAChannelNamesTheBaseDirectoryWithEmptyFields) {
   HaveSettings("/logs/");
   Application& application = App(false);
   application.StartUp();
-  application.RunMenuCommand(platform::MenuOpenLogfile);
+  Choose(application, WindowId::OpenLogfile);
   EXPECT_EQ(shell.calls.back(), "ShowMessage Warning: File /logs/////.log doesn't exist");
-  application.Quit();
-  application.TearDown();
+  QuitAndTearDown(application);
 }
 
 // With a relative base the record goes below the start directory, and "Open logfile" names that
@@ -432,11 +435,10 @@ TEST_F(ApplicationTest, OpenLogfileNamesTheFileARelativeBaseLogsTo) {
   const std::string record = MakeRecord("2026-12-11", "12", '1');
   Application& application = StartWithLogged(record);
   const std::string path = "/start/logs//2026/12/11/12.log";
-  application.RunMenuCommand(platform::MenuOpenLogfile);
+  Choose(application, WindowId::OpenLogfile);
   ASSERT_EQ(system.opened.size(), 1u);
   EXPECT_EQ(system.opened[0], path);
-  application.Quit();
-  application.TearDown();
+  QuitAndTearDown(application);
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("logs/", record))
       << "the settings keep the base as it was written";
 }
@@ -447,20 +449,19 @@ TEST_F(ApplicationTest, DirectoryCancelledChangesNothingAndChosenSavesAndRollsOv
   const std::string first = MakeRecord("2026-12-11", "12", '1', 'a');
   Application& application = StartWithLogged(first);
 
-  application.RunMenuCommand(platform::MenuDirectory);
+  Choose(application, WindowId::Directory);
   EXPECT_EQ(shell.calls.back(), "ChooseFolder SkeinWard [/logs/]");
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", "")) << "not saved";
 
   shell.folderAnswers = {"/new/"};
-  application.RunMenuCommand(platform::MenuDirectory);
+  Choose(application, WindowId::Directory);
   // Saved with the last record on disk, which the old hour's close may or may not have written.
   EXPECT_NE(files.files[std::string(kSettingsPath)].find("\r\nDirectory = /new/\r\n"),
             std::string::npos);
   const std::string second = MakeRecord("2026-12-11", "12", '1', 'b');
   block.Publish(second);
   ASSERT_TRUE(ShowsLogged(second));
-  application.Quit();
-  application.TearDown();
+  QuitAndTearDown(application);
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), first + "\r\n");
   EXPECT_EQ(Log("/new/2026/12/11/12.log"), second + "\r\n");
 }
@@ -473,16 +474,15 @@ TEST_F(ApplicationTest, ASaveThatFailsAfterDirectoryShowsTheErrorAndLoggingGoesO
   Application& application = StartWithLogged(first);
   files.refuseReplace = true;
   shell.folderAnswers = {"/new/"};
-  application.RunMenuCommand(platform::MenuDirectory);
+  Choose(application, WindowId::Directory);
   EXPECT_EQ(shell.calls.back(),
             "ShowMessage Error: Can't create ini file. Your program setting's are stored");
   const std::string second = MakeRecord("2026-12-11", "12", '1', 'b');
   block.Publish(second);
   ASSERT_TRUE(ShowsLogged(second));
-  application.RunMenuCommand(platform::MenuWriteToDisk);
+  Choose(application, WindowId::WriteToDisk);
   EXPECT_TRUE(testing::WaitUntil([&] { return Log("/new/2026/12/11/12.log") == second + "\r\n"; }));
-  application.Quit();
-  application.TearDown();
+  QuitAndTearDown(application);
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", ""))
       << "the old file stays";
 }

@@ -100,7 +100,29 @@ TEST_F(CaptureLoopTest, WithoutAChannelNothingIsCapturedOrTouched) {
   EXPECT_TRUE(capture.Close().complete);
   EXPECT_TRUE(labels.empty());
   EXPECT_EQ(tree->Opens(), 0);
-  EXPECT_EQ(system.delays, 0) << "no poll thread";
+  EXPECT_EQ(system.sleeps, 0) << "no poll thread";
+}
+
+// The poll sleeps until the next poll is due on an absolute schedule: wake-ups that come late do
+// not add up, and after a stall the schedule starts again from then rather than polling in a
+// burst.
+TEST_F(CaptureLoopTest, ThePollSleepsUntilItsNextDueTime) {
+  Loop();
+  const platform::MonotonicTime start = system.MonotonicNow();
+  StartHeld();
+  system.WakeLate(3ms);
+  ASSERT_TRUE(system.Pass(4));
+  std::vector<platform::MonotonicTime> expected;
+  for (int poll = 1; poll <= 5; ++poll) expected.push_back(start + poll * 10ms);
+  EXPECT_EQ(system.Deadlines(), expected);
+
+  // The thread sleeps in its fifth pause, begun at 43 ms; the machine stalls for five seconds
+  // meanwhile, and the thread wakes 3 ms late after it.
+  system.Advance(5s);
+  const platform::MonotonicTime resumed = start + 43ms + 5s + 3ms;
+  ASSERT_TRUE(system.Pass(3));
+  for (int poll = 1; poll <= 3; ++poll) expected.push_back(resumed + poll * 10ms);
+  EXPECT_EQ(system.Deadlines(), expected);
 }
 
 // A storage that does not answer holds the writer, never the poll: records keep being taken,

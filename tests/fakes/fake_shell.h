@@ -19,8 +19,6 @@ class FakeShell final : public platform::Shell {
     Record("AddTrayIcon");
     return true;
   }
-  void RestoreFromTray() override { Record("RestoreFromTray"); }
-  void HideIfMinimised() override { Record("HideIfMinimised"); }
   void SetLabelText(std::string_view text) override {
     std::lock_guard lock(mutex_);
     labels.emplace_back(text);
@@ -33,7 +31,6 @@ class FakeShell final : public platform::Shell {
     events.pop_front();
     return event;
   }
-  int EventWaitMs() const override { return eventWaitMs; }
   std::string ChooseFolder(std::string_view prompt, std::string_view initial) override {
     Record("ChooseFolder " + std::string(prompt) + " [" + std::string(initial) + "]");
     if (folderAnswers.empty()) return {};
@@ -53,9 +50,8 @@ class FakeShell final : public platform::Shell {
     sessionEnd = std::move(handler);
   }
 
-  void Push(platform::ShellEvent::Kind kind, std::int32_t id = 0,
-            platform::TrayClick click = platform::TrayClick::LeftPress) {
-    events.push_back({kind, id, click});
+  void Push(platform::ShellEvent::Kind kind, platform::WindowId item = {}) {
+    events.push_back({kind, item});
   }
   std::vector<std::string> Labels() {
     std::lock_guard lock(mutex_);
@@ -74,7 +70,6 @@ class FakeShell final : public platform::Shell {
   std::vector<std::string> calls;
   std::deque<platform::ShellEvent> events;
   std::deque<std::string> folderAnswers;
-  int eventWaitMs = 1;
   std::function<void()> sessionEnd;
   // Runs in every wait before an event is handed out: the test waits there for the program.
   std::function<void()> beforeEvent;

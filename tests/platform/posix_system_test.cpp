@@ -147,5 +147,31 @@ TEST_F(StartProgramTest, TheProgramStartsWithDefaultSignalDispositions) {
   EXPECT_EQ((ignored >> (SIGPIPE - 1)) & 1u, 0u) << status;
 }
 
+// The poll's sleep ends at its deadline on the monotonic clock, never before it, and a signal
+// that interrupts it does not end it early; a deadline that has passed costs no sleep.
+TEST(PosixSystemSleep, EndsNoEarlierThanItsDeadline) {
+  using namespace std::chrono_literals;
+  PosixSystem system;
+  struct sigaction ignore {};
+  ignore.sa_handler = [](int) {};
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &previous), 0);
+  const pthread_t sleeper = ::pthread_self();
+  std::thread interrupter([sleeper] {
+    std::this_thread::sleep_for(5ms);
+    ::pthread_kill(sleeper, SIGUSR2);
+  });
+  const MonotonicTime start = system.MonotonicNow();
+  for (const auto ahead : {30ms, 1ms, 0ms}) {
+    const MonotonicTime deadline = system.MonotonicNow() + ahead;
+    system.SleepUntil(deadline);
+    EXPECT_GE(system.MonotonicNow(), deadline) << ahead.count();
+  }
+  system.SleepUntil(start - 1h);
+  interrupter.join();
+  ::sigaction(SIGUSR2, &previous, nullptr);
+  EXPECT_GE(system.MonotonicNow(), start + 30ms);
+}
+
 }  // namespace
 }  // namespace skein::platform

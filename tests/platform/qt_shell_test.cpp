@@ -67,13 +67,16 @@ class QtShellTest : public ::testing::Test {
   QtShell shell{closeSignals};
 };
 
+// The Windows size, widened where the desktop's font needs more room for the label.
 TEST_F(QtShellTest, TheWindowIsFixedInSizeWithTheMenuBarInsideItsClientArea) {
   MainWindow* window = shell.Window();
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle(), QStringLiteral("SkeinerWard"));
-  EXPECT_EQ(window->size(), QSize(205, 60));
-  EXPECT_EQ(window->minimumSize(), QSize(205, 60));
-  EXPECT_EQ(window->maximumSize(), QSize(205, 60));
+  const QSize size = window->size();
+  EXPECT_GE(size.width(), 205);
+  EXPECT_GE(size.height(), 60);
+  EXPECT_EQ(window->minimumSize(), size);
+  EXPECT_EQ(window->maximumSize(), size);
   EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(window->windowIcon().isNull()) << "the icon comes from the program's resources";
 
@@ -81,23 +84,38 @@ TEST_F(QtShellTest, TheWindowIsFixedInSizeWithTheMenuBarInsideItsClientArea) {
   EXPECT_GT(barHeight, 0);
   EXPECT_FALSE(window->menuBar()->isNativeMenuBar());
   QWidget* client = window->centralWidget();
-  EXPECT_EQ(client->geometry(), QRect(0, barHeight, 205, 60 - barHeight));
+  EXPECT_EQ(client->geometry(), QRect(0, barHeight, size.width(), size.height() - barHeight));
   EXPECT_EQ(Label()->parentWidget(), client);
-  EXPECT_EQ(Label()->geometry(), QRect(2, 10, 196, 20));
+  const QRect label = Label()->geometry();
+  EXPECT_EQ(label.topLeft(), QPoint(2, 10));
+  EXPECT_EQ(size - label.size(), QSize(205 - 196, 60 - 20)) << "the Windows margins kept";
   EXPECT_TRUE(Label()->text().isEmpty());
   EXPECT_EQ(Label()->textFormat(), Qt::PlainText);
+}
+
+// The label shows the first 30 characters of a record whole, centred, in the desktop's font.
+TEST_F(QtShellTest, ThirtyCharactersOfARecordFitTheLabel) {
+  for (const char* start : {"2027-01-01 00:57:00 #000060 8", "2026-12-31 23:59:59 #999999 01",
+                            "000000000000000000000000000000"}) {
+    SCOPED_TRACE(start);
+    shell.SetLabelText(start);
+    const QString text = QString::fromLatin1(start);
+    ASSERT_TRUE(PassUntil([&] { return Label()->text() == text; }));
+    EXPECT_LE(Label()->fontMetrics().horizontalAdvance(text), Label()->contentsRect().width());
+    EXPECT_TRUE(Label()->alignment() & Qt::AlignHCenter);
+  }
 }
 
 // The tree of the menu, each item with the id its choice hands to the loop.
 struct MenuItem {
   std::vector<const char*> path;
-  std::int32_t id;
+  WindowId id;
 };
 const std::vector<MenuItem> kMenuItems = {
-    {{"Program", "Settings", "Directory"}, MenuDirectory},
-    {{"Program", "File", "Open logfile"}, MenuOpenLogfile},
-    {{"Program", "File", "Write to disk"}, MenuWriteToDisk},
-    {{"Program", "Quit"}, MenuQuit},
+    {{"Program", "Settings", "Directory"}, WindowId::Directory},
+    {{"Program", "File", "Open logfile"}, WindowId::OpenLogfile},
+    {{"Program", "File", "Write to disk"}, WindowId::WriteToDisk},
+    {{"Program", "Quit"}, WindowId::Quit},
 };
 
 // The entries of a menu as text, "-" for a separator and a trailing ">" for a submenu.
@@ -153,7 +171,7 @@ TEST_F(QtShellTest, EachItemHandsItsIdToTheLoopOldestFirst) {
   for (const MenuItem& item : kMenuItems) {
     const ShellEvent event = NextEvent();
     EXPECT_EQ(event.kind, Kind::MenuCommand) << item.path.back();
-    EXPECT_EQ(event.menuItemId, item.id) << item.path.back();
+    EXPECT_EQ(event.menuItem, item.id) << item.path.back();
   }
   EXPECT_EQ(shell.WaitForEvent(1).kind, Kind::None);
 }
@@ -311,11 +329,9 @@ TEST_F(QtShellTest, AMinimisedWindowStaysInTheTaskBarWithoutANotificationArea) {
   EXPECT_FALSE(shell.AddTrayIcon()) << "the offscreen platform has no notification area";
   shell.Window()->showMinimized();
   ASSERT_TRUE(PassUntil([&] { return shell.Window()->isMinimized(); }));
-  shell.HideIfMinimised();
+  for (int pass = 0; pass < 20; ++pass) shell.WaitForEvent(1);
   EXPECT_TRUE(shell.Window()->isVisible());
-  shell.RestoreFromTray();
-  EXPECT_FALSE(shell.Window()->isMinimized());
-  EXPECT_TRUE(shell.Window()->isVisible());
+  EXPECT_TRUE(shell.Window()->isMinimized());
 }
 
 TEST_F(QtShellTest, AfterTheTearDownLabelTextsGoNowhere) {

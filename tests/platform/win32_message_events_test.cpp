@@ -19,6 +19,7 @@ struct MessageCase {
   std::uintptr_t wParam;
   std::intptr_t lParam;
   std::optional<ShellEvent> event;
+  TrayAction trayAction;
   bool consumed;
 };
 
@@ -27,18 +28,11 @@ void PrintTo(const MessageCase& c, std::ostream* out) {
 }
 
 ShellEvent Menu(std::int32_t id) {
-  ShellEvent event{ShellEvent::Kind::MenuCommand};
-  event.menuItemId = id;
-  return event;
+  return {ShellEvent::Kind::MenuCommand, static_cast<WindowId>(id)};
 }
 
-ShellEvent Tray(TrayClick click) {
-  ShellEvent event{ShellEvent::Kind::TrayClick};
-  event.trayClick = click;
-  return event;
-}
-
-constexpr std::uintptr_t kIcon = TrayIconId;
+constexpr std::uintptr_t kIcon = static_cast<std::uintptr_t>(WindowId::TrayIcon);
+constexpr TrayAction kNone = TrayAction::None;
 
 class InterpretMessageTest : public ::testing::TestWithParam<MessageCase> {};
 
@@ -48,49 +42,53 @@ TEST_P(InterpretMessageTest, GivesTheEventAndKeepsItFromTheDefaultHandling) {
   ASSERT_EQ(meaning.event.has_value(), c.event.has_value());
   if (c.event) {
     EXPECT_EQ(meaning.event->kind, c.event->kind);
-    EXPECT_EQ(meaning.event->menuItemId, c.event->menuItemId);
-    EXPECT_EQ(meaning.event->trayClick, c.event->trayClick);
+    EXPECT_EQ(meaning.event->menuItem, c.event->menuItem);
   }
+  EXPECT_EQ(meaning.trayAction, c.trayAction);
   EXPECT_EQ(meaning.consumed, c.consumed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InterpretMessageTest,
     ::testing::Values(
-        MessageCase{"MenuQuit", m::kCommand, 2, 0, Menu(MenuQuit), true},
-        MessageCase{"MenuDirectory", m::kCommand, 3, 0, Menu(MenuDirectory), true},
-        MessageCase{"MenuOpenLogfile", m::kCommand, 5, 0, Menu(MenuOpenLogfile), true},
-        MessageCase{"MenuWriteToDisk", m::kCommand, 7, 0, Menu(MenuWriteToDisk), true},
+        MessageCase{"MenuQuit", m::kCommand, 2, 0, Menu(2), kNone, true},
+        MessageCase{"MenuDirectory", m::kCommand, 3, 0, Menu(3), kNone, true},
+        MessageCase{"MenuOpenLogfile", m::kCommand, 5, 0, Menu(5), kNone, true},
+        MessageCase{"MenuWriteToDisk", m::kCommand, 7, 0, Menu(7), kNone, true},
         // The loop ignores unknown ids; the window procedure passes them on all the same.
-        MessageCase{"UnknownMenuId", m::kCommand, 9, 0, Menu(9), true},
-        MessageCase{"HighestMenuIdStaysPositive", m::kCommand, 0xFFFF, 0, Menu(0xFFFF), true},
-        MessageCase{"BitsAboveTheCommandWordAreNotTheId", m::kCommand,
-                    static_cast<std::uintptr_t>(0xABCD0000'00000005ULL), 0, Menu(5), true},
-        MessageCase{"AcceleratorIsNoMenuCommand", m::kCommand, 0x0001'0002, 0, std::nullopt, false},
-        MessageCase{"ControlNotificationIsNoMenuCommand", m::kCommand, 2, 0x1234, std::nullopt,
-                    false},
-        MessageCase{"TrayLeftPress", kTrayCallbackMessage, kIcon, m::kLeftDown,
-                    Tray(TrayClick::LeftPress), true},
-        MessageCase{"TrayRightPress", kTrayCallbackMessage, kIcon, m::kRightDown,
-                    Tray(TrayClick::RightPress), true},
-        MessageCase{"TrayLeftDoubleClick", kTrayCallbackMessage, kIcon, m::kLeftDoubleClick,
-                    Tray(TrayClick::LeftDoubleClick), true},
-        MessageCase{"TrayRightDoubleClick", kTrayCallbackMessage, kIcon, m::kRightDoubleClick,
-                    Tray(TrayClick::RightDoubleClick), true},
-        MessageCase{"TrayMoveIsNoClick", kTrayCallbackMessage, kIcon, m::kMouseMove, std::nullopt,
+        MessageCase{"UnknownMenuId", m::kCommand, 9, 0, Menu(9), kNone, true},
+        MessageCase{"HighestMenuIdStaysPositive", m::kCommand, 0xFFFF, 0, Menu(0xFFFF), kNone,
                     true},
-        MessageCase{"TrayLeftReleaseIsNoClick", kTrayCallbackMessage, kIcon, m::kLeftUp,
-                    std::nullopt, true},
-        MessageCase{"TrayRightReleaseIsNoClick", kTrayCallbackMessage, kIcon, m::kRightUp,
-                    std::nullopt, true},
-        MessageCase{"AnotherIconsPressIsNoClick", kTrayCallbackMessage, kIcon + 1, m::kLeftDown,
-                    std::nullopt, true},
+        MessageCase{"BitsAboveTheCommandWordAreNotTheId", m::kCommand,
+                    static_cast<std::uintptr_t>(0xABCD0000'00000005ULL), 0, Menu(5), kNone, true},
+        MessageCase{"AcceleratorIsNoMenuCommand", m::kCommand, 0x0001'0002, 0, std::nullopt, kNone,
+                    false},
+        MessageCase{"ControlNotificationIsNoMenuCommand", m::kCommand, 2, 0x1234, std::nullopt,
+                    kNone, false},
+        // The tray icon's messages are the window's own business: none reaches the loop.
+        MessageCase{"TrayLeftPressRestores", kTrayCallbackMessage, kIcon, m::kLeftDown,
+                    std::nullopt, TrayAction::Restore, true},
+        MessageCase{"TrayRightReleaseOpensTheMenu", kTrayCallbackMessage, kIcon, m::kRightUp,
+                    std::nullopt, TrayAction::ShowMenu, true},
+        MessageCase{"TrayRightPressWaitsForTheRelease", kTrayCallbackMessage, kIcon, m::kRightDown,
+                    std::nullopt, kNone, true},
+        MessageCase{"TrayLeftDoubleClick", kTrayCallbackMessage, kIcon, m::kLeftDoubleClick,
+                    std::nullopt, kNone, true},
+        MessageCase{"TrayRightDoubleClick", kTrayCallbackMessage, kIcon, m::kRightDoubleClick,
+                    std::nullopt, kNone, true},
+        MessageCase{"TrayMove", kTrayCallbackMessage, kIcon, m::kMouseMove, std::nullopt, kNone,
+                    true},
+        MessageCase{"TrayLeftRelease", kTrayCallbackMessage, kIcon, m::kLeftUp, std::nullopt, kNone,
+                    true},
+        MessageCase{"AnotherIconsPressDoesNothing", kTrayCallbackMessage, kIcon + 1, m::kLeftDown,
+                    std::nullopt, kNone, true},
         MessageCase{"CloseIsARequestAndKeepsTheWindow", m::kClose, 0, 0,
-                    ShellEvent{ShellEvent::Kind::CloseRequest}, true},
-        // Mouse messages of the window itself are no tray clicks.
-        MessageCase{"LeftPressInTheWindow", m::kLeftDown, 0, 0, std::nullopt, false},
-        MessageCase{"LabelTextIsNoEvent", kLabelTextMessage, 0, 0, std::nullopt, false},
-        MessageCase{"PaintIsLeftToTheDefault", 0x000F, 0, 0, std::nullopt, false}),
+                    ShellEvent{ShellEvent::Kind::CloseRequest}, kNone, true},
+        // Mouse messages of the window itself are not the tray icon's.
+        MessageCase{"LeftPressInTheWindow", m::kLeftDown, 0, 0, std::nullopt, kNone, false},
+        MessageCase{"RightReleaseInTheWindow", m::kRightUp, 0, 0, std::nullopt, kNone, false},
+        MessageCase{"LabelTextIsNoEvent", kLabelTextMessage, 0, 0, std::nullopt, kNone, false},
+        MessageCase{"PaintIsLeftToTheDefault", 0x000F, 0, 0, std::nullopt, kNone, false}),
     [](const auto& row) { return std::string(row.param.label); });
 
 TEST(TrayMessageNumbers, AreTheApplicationRangeAndDistinct) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/record_block.h"
-#include "platform/shell.h"
+#include "platform/main_window_description.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_messages.h"
@@ -156,7 +156,7 @@ int PrintState() {
 int PrintLabel() {
   HWND window = ::FindWindowA(nullptr, MainWindowTitle());
   if (window == nullptr) return Fail("no SkeinerWard window");
-  HWND label = ::GetDlgItem(window, skein::platform::LabelControlId);
+  HWND label = ::GetDlgItem(window, static_cast<int>(skein::platform::WindowId::Label));
   if (label == nullptr) return Fail("the window has no label");
   Write(STD_OUTPUT_HANDLE, TextOf(label) + "\n");
   return kDone;
@@ -229,7 +229,7 @@ NOTIFYICONDATAA TrayIconOf(HWND window) {
   NOTIFYICONDATAA icon{};
   icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
   icon.hWnd = window;
-  icon.uID = static_cast<UINT>(skein::platform::TrayIconId);
+  icon.uID = static_cast<UINT>(skein::platform::WindowId::TrayIcon);
   return icon;
 }
 
@@ -275,7 +275,7 @@ int Run(const PokeCommand& command) {
       return Post(WM_COMMAND, static_cast<WPARAM>(command.number), 0);
     case Verb::Tray:
       return Post(skein::platform::kTrayCallbackMessage,
-                  static_cast<WPARAM>(skein::platform::TrayIconId),
+                  static_cast<WPARAM>(skein::platform::WindowId::TrayIcon),
                   static_cast<LPARAM>(command.number));
     case Verb::Minimise:
       return Post(WM_SYSCOMMAND, SC_MINIMIZE, 0);

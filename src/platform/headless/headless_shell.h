@@ -28,12 +28,8 @@ class HeadlessShell final : public Shell {
 
   void BuildMainWindow() override {}
   bool AddTrayIcon() override { return false; }
-  void RestoreFromTray() override {}
-  void HideIfMinimised() override {}
   void SetLabelText(std::string_view text) override;
   ShellEvent WaitForEvent(int timeoutMs) override;
-  // Nothing happens but what arrives as an event: a pass sleeps until one does.
-  int EventWaitMs() const override { return kUntilNextEvent; }
   std::string ChooseFolder(std::string_view prompt, std::string_view initialFolder) override;
   void ShowMessage(std::string_view title, std::string_view text) override;
   void ShowNotice(std::string_view text) override;

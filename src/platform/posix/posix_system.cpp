@@ -92,9 +92,18 @@ void StartFallbackEditor(std::string argument) {
 
 }  // namespace
 
-void PosixSystem::Delay(int milliseconds) {
-  timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000L};
-  while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &remaining, &remaining) == EINTR) {
+MonotonicTime PosixSystem::MonotonicNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+void PosixSystem::SleepUntil(MonotonicTime deadline) {
+  // An absolute deadline: an interrupted sleep resumes towards the same moment.
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(deadline);
+  const timespec until{static_cast<std::time_t>(seconds.count()),
+                       static_cast<long>((deadline - seconds).count())};
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }
 

@@ -12,7 +12,9 @@ inline constexpr const char* kDesktopOpener = "xdg-open";
 
 class PosixSystem final : public System {
  public:
-  void Delay(int milliseconds) override;
+  // CLOCK_MONOTONIC, which stands still while the machine is suspended.
+  MonotonicTime MonotonicNow() override;
+  void SleepUntil(MonotonicTime deadline) override;
   std::string ExecutablePath() override;
   int LocalYear() override;
   // The desktop's opener; when it is missing, or finds nothing to open the file with, the first

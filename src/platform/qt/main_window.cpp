@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QWindow>
+#include <algorithm>
 #include <string_view>
+
+#include "platform/qt/menu_entries.h"
 
 namespace skein::platform {
 namespace {
@@ -13,51 +16,42 @@ QString Text(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The label's size in its font: room for kLabelCharacters digits, the widest of the characters a
+// record's start is made of, and never less than the description's.
+QSize LabelSize(const QFontMetrics& metrics) {
+  const int width = metrics.horizontalAdvance(QString(kLabelCharacters, QLatin1Char('0')));
+  return {std::max(kLabelBounds.width, width), std::max(kLabelBounds.height, metrics.height())};
+}
+
 }  // namespace
 
-MainWindow::MainWindow(EventSink post) : post_(std::move(post)) {
+MainWindow::MainWindow(EventSink post, std::function<void()> stateChanged)
+    : post_(std::move(post)), stateChanged_(std::move(stateChanged)) {
   setWindowTitle(Text(kMainWindowTitle));
   // Title bar, system menu, minimise and maximise buttons; no sizing border. X window managers
   // leave out the maximise button of a window whose size is fixed.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
-  // The menu bar takes its height out of this; the outer size stays.
-  setFixedSize(kMainWindowClient.width, kMainWindowClient.height);
   // In the window on every desktop, as its size is reckoned with the bar inside.
   menuBar()->setNativeMenuBar(false);
-  for (const MenuEntry& entry : kMenuBar)
-    AddEntries(menuBar()->addMenu(Text(entry.text)), entry.entries);
+  for (const MenuEntry& entry : kMenuBar) {
+    AddMenuEntries(*menuBar()->addMenu(Text(entry.text)), entry.entries, post_);
+  }
 
   auto* client = new QWidget(this);
   label_ = new QLabel(client);
-  label_->setGeometry(kLabelBounds.left, kLabelBounds.top, kLabelBounds.width, kLabelBounds.height);
   label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   // A record is shown as it is; markup in it must not become formatting.
   label_->setTextFormat(Qt::PlainText);
   setCentralWidget(client);
-}
 
-void MainWindow::AddEntries(QMenu* menu, std::span<const MenuEntry> entries) {
-  for (const MenuEntry& entry : entries) {
-    switch (entry.kind) {
-      case MenuEntry::Kind::Item: {
-        QAction* action = menu->addAction(Text(entry.text));
-        connect(action, &QAction::triggered, this, [this, id = entry.id] {
-          ShellEvent event{ShellEvent::Kind::MenuCommand};
-          event.menuItemId = id;
-          post_(event);
-        });
-        break;
-      }
-      case MenuEntry::Kind::Separator:
-        menu->addSeparator();
-        break;
-      case MenuEntry::Kind::Submenu:
-        AddEntries(menu->addMenu(Text(entry.text)), entry.entries);
-        break;
-    }
-  }
+  // The Windows size, widened by what the desktop's font needs beyond the system font there. The
+  // menu bar takes its height out of the client area; the outer size is fixed.
+  const QSize label = LabelSize(label_->fontMetrics());
+  label_->setGeometry(kLabelBounds.left, kLabelBounds.top, label.width(), label.height());
+  setFixedSize(kMainWindowClient.width + label.width() - kLabelBounds.width,
+               kMainWindowClient.height + label.height() - kLabelBounds.height);
 }
 
 void MainWindow::SetLabelText(const QString& text) {
@@ -80,18 +74,24 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   post_(ShellEvent{ShellEvent::Kind::CloseRequest});
 }
 
-// The loop sleeps until an event comes: minimising the window must be one, so that the pass after
-// it hides the window.
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange) post_(ShellEvent{ShellEvent::Kind::Other});
+  if (event->type() == QEvent::WindowStateChange) ReportStateChange();
+}
+
+// Queued: the window is not hidden or shown in the middle of the window system's own change.
+void MainWindow::ReportStateChange() {
+  QMetaObject::invokeMethod(
+      this, [this] { stateChanged_(); }, Qt::QueuedConnection);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (!placed_ && event->type() == QEvent::Expose && watched == windowHandle() &&
-      windowHandle()->isExposed()) {
-    placed_ = true;
-    move(kMainWindowClient.left, kMainWindowClient.top);
+  if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+    if (!placed_) {
+      placed_ = true;
+      move(kMainWindowClient.left, kMainWindowClient.top);
+    }
+    ReportStateChange();
   }
   return QMainWindow::eventFilter(watched, event);
 }

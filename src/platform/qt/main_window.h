@@ -2,23 +2,23 @@
 
 #include <QMainWindow>
 #include <functional>
-#include <span>
 
 #include "platform/main_window_description.h"
+#include "platform/shell.h"
 
 class QLabel;
-class QMenu;
 
 namespace skein::platform {
 
 // The program's one window: fixed in size, with the menu "Program" and the centred label. It never
 // acts on the program: a menu choice or the close button becomes a ShellEvent handed to `post`,
-// and the close button leaves the window where it is.
+// and the close button leaves the window where it is. A change of its state, and its being shown
+// on the screen, are reported to `stateChanged` once the window system's change has been taken in.
 class MainWindow final : public QMainWindow {
  public:
   using EventSink = std::function<void(const ShellEvent&)>;
 
-  explicit MainWindow(EventSink post);
+  MainWindow(EventSink post, std::function<void()> stateChanged);
 
   // Shows the window in normal size at its place on the screen.
   void ShowAtHome();
@@ -32,9 +32,10 @@ class MainWindow final : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void AddEntries(QMenu* menu, std::span<const MenuEntry> entries);
+  void ReportStateChange();
 
   EventSink post_;
+  std::function<void()> stateChanged_;
   QLabel* label_ = nullptr;
   bool placed_ = false;
 };

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QWindow>
 
 #include "platform/product.h"
 #include "platform/qt/folder_path.h"
@@ -40,7 +41,8 @@ bool QtShell::ApplicationWatch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QtShell::QtShell(CloseSignals& closeSignals)
-    : closeSignals_(closeSignals), tray_([this](const ShellEvent& event) { Post(event); }) {
+    : closeSignals_(closeSignals),
+      tray_([this](const ShellEvent& event) { Post(event); }, [this] { RestoreFromTray(); }) {
   RegisterProgramIcon();
   tick_.setTimerType(Qt::PreciseTimer);
 
@@ -84,7 +86,8 @@ void QtShell::EndSession() {
 }
 
 void QtShell::BuildMainWindow() {
-  window_ = std::make_unique<MainWindow>([this](const ShellEvent& event) { Post(event); });
+  window_ = std::make_unique<MainWindow>([this](const ShellEvent& event) { Post(event); },
+                                         [this] { HideIfMinimised(); });
   window_->setWindowIcon(ProgramIcon());
   window_->ShowAtHome();
   // Queued on the label, so a call still on its way goes with it.
@@ -113,11 +116,14 @@ void QtShell::HideIfMinimised() {
   if (!window_ || !window_->isVisible()) return;
   if (!window_->isMinimized()) {
     minimiseChecked_ = false;
-    awaitingRestore_ = false;
+    // The window manager answers a restore later than it is asked: until the window has been seen
+    // on the screen in normal size, a minimised state is the old one, and hiding on it would undo
+    // the restore.
+    if (window_->windowHandle() != nullptr && window_->windowHandle()->isExposed()) {
+      awaitingRestore_ = false;
+    }
     return;
   }
-  // The window manager answers a restore later than it is asked: until the window has been seen
-  // in normal size, a minimised state is the old one, and hiding on it would undo the restore.
   if (awaitingRestore_) return;
   // Without a notification area the hidden window could not be brought back: it stays minimised
   // in the task bar instead.

@@ -27,7 +27,9 @@ namespace skein::platform {
 // Slots never act on the program: they queue the ShellEvents that they stand for, and
 // WaitForEvent hands them out oldest first, including those that came in while a modal dialog ran
 // its own event loop. A close signal, the close button and a quit request of the window system are
-// all the close request; the end of the desktop session runs the session-end handler at once.
+// all the close request; the end of the desktop session runs the session-end handler at once. The
+// window's housekeeping is the shell's own: a minimised window is hidden while the tray icon can
+// bring it back, and a left press on the icon does.
 class QtShell final : public Shell {
  public:
   explicit QtShell(CloseSignals& closeSignals);
@@ -37,16 +39,11 @@ class QtShell final : public Shell {
 
   void BuildMainWindow() override;
   bool AddTrayIcon() override;
-  void RestoreFromTray() override;
-  // Hides only while the tray icon is there to bring the window back.
-  void HideIfMinimised() override;
   // Never waits for the main thread and takes no lock of the program's: the text is kept and the
   // label is told to take it, which it does in the main loop and in a modal dialog's loop alike.
   void SetLabelText(std::string_view text) override;
   // One pass of Qt's event processing that waits at most `timeoutMs` (forever when negative).
   ShellEvent WaitForEvent(int timeoutMs) override;
-  // The window reports its minimising as an event, so a pass sleeps until something happens.
-  int EventWaitMs() const override { return kUntilNextEvent; }
   std::string ChooseFolder(std::string_view prompt, std::string_view initialFolder) override;
   void ShowMessage(std::string_view title, std::string_view text) override;
   void TearDown() override;
@@ -68,6 +65,9 @@ class QtShell final : public Shell {
   };
 
   void Post(const ShellEvent& event);
+  void RestoreFromTray();
+  // Hides only while the tray icon is there to bring the window back.
+  void HideIfMinimised();
   void TakeCloseSignals();
   void EndSession();
   int RunModal(QDialog& dialog);
@@ -83,7 +83,7 @@ class QtShell final : public Shell {
   std::deque<ShellEvent> events_;
   QPointer<QDialog> modal_;
   std::function<void()> sessionEnd_;
-  // Decided once each time the window is minimised, not in every pass.
+  // Decided once each time the window is minimised, not at every change.
   bool minimiseChecked_ = false;
   bool hideWhenMinimised_ = false;
   bool awaitingRestore_ = false;

@@ -1,32 +1,23 @@
 #include "platform/qt/tray_icon.h"
 
+#include "platform/main_window_description.h"
+#include "platform/qt/menu_entries.h"
+
 namespace skein::platform {
 
-std::optional<TrayClick> TrayClickFor(QSystemTrayIcon::ActivationReason reason) {
-  switch (reason) {
-    case QSystemTrayIcon::Trigger:
-      return TrayClick::LeftPress;
-    case QSystemTrayIcon::DoubleClick:
-      return TrayClick::LeftDoubleClick;
-    case QSystemTrayIcon::Context:
-      return TrayClick::RightPress;
-    case QSystemTrayIcon::MiddleClick:
-    case QSystemTrayIcon::Unknown:
-      break;
-  }
-  return std::nullopt;
+bool RestoresTheWindow(QSystemTrayIcon::ActivationReason reason) {
+  return reason == QSystemTrayIcon::Trigger;
 }
 
 bool TrayIcon::Add(const QIcon& image, const QString& tooltip) {
   if (!icon_) {
+    menu_ = std::make_unique<QMenu>();
+    AddMenuEntries(*menu_, kTrayMenu, post_);
     icon_ = std::make_unique<QSystemTrayIcon>(image);
+    icon_->setContextMenu(menu_.get());
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                       const std::optional<TrayClick> click = TrayClickFor(reason);
-                       if (!click) return;
-                       ShellEvent event{ShellEvent::Kind::TrayClick};
-                       event.trayClick = *click;
-                       post_(event);
+                       if (RestoresTheWindow(reason)) restore_();
                      });
   }
   icon_->setToolTip(tooltip);
@@ -38,6 +29,7 @@ void TrayIcon::Remove() {
   if (!icon_) return;
   icon_->hide();
   icon_.reset();
+  menu_.reset();
 }
 
 bool TrayIcon::Reachable() const {

@@ -1,24 +1,26 @@
 #pragma once
 
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "platform/shell.h"
 
 namespace skein::platform {
 
-// The click an activation of the tray icon stands for. A left press triggers; the first press of a
-// double click has triggered already. A middle click stands for none.
-std::optional<TrayClick> TrayClickFor(QSystemTrayIcon::ActivationReason reason);
+// Whether an activation of the tray icon brings the window back: a left press does. The first
+// press of a double click has done so already, and a right press opens the context menu.
+bool RestoresTheWindow(QSystemTrayIcon::ActivationReason reason);
 
-// The icon in the notification area, with its tooltip, reporting its clicks as ShellEvents.
+// The icon in the notification area, with its tooltip and the context menu of the window's
+// commands. A left press calls `restore`; a command chosen in the menu goes to `post`.
 class TrayIcon {
  public:
   using EventSink = std::function<void(const ShellEvent&)>;
 
-  explicit TrayIcon(EventSink post) : post_(std::move(post)) {}
+  TrayIcon(EventSink post, std::function<void()> restore)
+      : post_(std::move(post)), restore_(std::move(restore)) {}
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
 
@@ -32,6 +34,9 @@ class TrayIcon {
 
  private:
   EventSink post_;
+  std::function<void()> restore_;
+  // Before the icon, which refers to it and goes first.
+  std::unique_ptr<QMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> icon_;
 };
 

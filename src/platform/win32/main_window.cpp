@@ -1,11 +1,6 @@
 #include "platform/win32/main_window.h"
 
-#include <memory>
-#include <span>
-#include <string>
-#include <type_traits>
-
-#include "platform/shell.h"
+#include "platform/win32/menus.h"
 
 namespace skein::platform {
 namespace {
@@ -18,44 +13,9 @@ constexpr WORD kIconResource = 1;
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD kLabelStyle = SS_CENTER | WS_CHILD | WS_VISIBLE | WS_GROUP;
 
-struct MenuDestroy {
-  void operator()(HMENU menu) const { ::DestroyMenu(menu); }
-};
-// A menu not yet handed to a parent menu or the window.
-using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroy>;
-
-// Appends `entries` to `menu`, submenus with their own entries; a submenu belongs to its parent
-// once appended, and goes with it.
-bool AppendEntries(HMENU menu, std::span<const MenuEntry> entries) {
-  for (const MenuEntry& entry : entries) {
-    const std::string text(entry.text);
-    switch (entry.kind) {
-      case MenuEntry::Kind::Item:
-        if (!::AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(entry.id), text.c_str())) {
-          return false;
-        }
-        break;
-      case MenuEntry::Kind::Separator:
-        ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-        break;
-      case MenuEntry::Kind::Submenu: {
-        UniqueMenu submenu(::CreatePopupMenu());
-        if (!submenu || !AppendEntries(submenu.get(), entry.entries)) return false;
-        if (!::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu.get()),
-                           text.c_str())) {
-          return false;
-        }
-        submenu.release();
-        break;
-      }
-    }
-  }
-  return true;
-}
-
 void AttachMenu(HWND window) {
-  UniqueMenu bar(::CreateMenu());
-  if (!bar || !AppendEntries(bar.get(), kMenuBar)) return;
+  UniqueMenu bar = BuildMenuBar();
+  if (!bar) return;
   // The window destroys its menu with itself.
   if (::SetMenu(window, bar.get())) bar.release();
 }
@@ -63,7 +23,7 @@ void AttachMenu(HWND window) {
 void CreateLabel(HWND window, HINSTANCE instance) {
   HWND label = ::CreateWindowExA(0, "Static", "", kLabelStyle, kLabelBounds.left, kLabelBounds.top,
                                  kLabelBounds.width, kLabelBounds.height, window,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(LabelControlId)),
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(WindowId::Label)),
                                  instance, nullptr);
   if (label == nullptr) return;
   ::SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),

@@ -8,11 +8,17 @@
 
 namespace skein::platform {
 
-// What one message of the main window means to the event loop. Kept apart from the window
-// procedure, and free of <windows.h>, so that the mapping is checked on every platform.
+// What the window does by itself for a message of its tray icon: a left press brings the window
+// back, the release of a right press opens the context menu, as the notification area's programs
+// do.
+enum class TrayAction { None, Restore, ShowMenu };
+
+// What one message of the main window means. Kept apart from the window procedure, and free of
+// <windows.h>, so that the mapping is checked on every platform.
 struct MessageMeaning {
   // The event queued for the loop, when the message stands for one.
   std::optional<ShellEvent> event;
+  TrayAction trayAction = TrayAction::None;
   // True when the message is answered here and must not reach the default handling.
   bool consumed = false;
 };
@@ -29,25 +35,22 @@ inline constexpr std::uint32_t kRightUp = 0x0205;           // WM_RBUTTONUP
 inline constexpr std::uint32_t kRightDoubleClick = 0x0206;  // WM_RBUTTONDBLCLK
 }  // namespace message_numbers
 
-// The click kind of a mouse message that the tray icon reports; none for moves and releases.
-constexpr std::optional<TrayClick> TrayClickFor(std::intptr_t mouseMessage) {
+// The action of a mouse message that the tray icon reports. The menu opens on the release, so
+// that the release does not choose the item the menu opened under.
+constexpr TrayAction TrayActionFor(std::intptr_t mouseMessage) {
   using namespace message_numbers;
   switch (mouseMessage) {
     case kLeftDown:
-      return TrayClick::LeftPress;
-    case kRightDown:
-      return TrayClick::RightPress;
-    case kLeftDoubleClick:
-      return TrayClick::LeftDoubleClick;
-    case kRightDoubleClick:
-      return TrayClick::RightDoubleClick;
+      return TrayAction::Restore;
+    case kRightUp:
+      return TrayAction::ShowMenu;
     default:
-      return std::nullopt;
+      return TrayAction::None;
   }
 }
 
-// Menu commands, tray clicks and the close request; every other message is left to the window
-// procedure and the default handling.
+// Menu commands, the tray icon's messages and the close request; every other message is left to
+// the window procedure and the default handling.
 constexpr MessageMeaning InterpretMessage(std::uint32_t message, std::uintptr_t wParam,
                                           std::intptr_t lParam) {
   using namespace message_numbers;
@@ -55,22 +58,17 @@ constexpr MessageMeaning InterpretMessage(std::uint32_t message, std::uintptr_t 
     // A menu sends notification code 0 and no control handle; controls and accelerators differ.
     const bool fromMenu = ((wParam >> 16) & 0xFFFF) == 0 && lParam == 0;
     if (!fromMenu) return {};
-    ShellEvent event{ShellEvent::Kind::MenuCommand};
-    event.menuItemId = static_cast<std::int32_t>(wParam & 0xFFFF);
-    return {event, true};
+    return {ShellEvent{ShellEvent::Kind::MenuCommand,
+                       static_cast<WindowId>(static_cast<std::int32_t>(wParam & 0xFFFF))},
+            TrayAction::None, true};
   }
   if (message == kTrayCallbackMessage) {
-    // Moves and releases still wake the loop, with no event of their own.
-    if (wParam != static_cast<std::uintptr_t>(TrayIconId)) return {std::nullopt, true};
-    const std::optional<TrayClick> click = TrayClickFor(lParam);
-    if (!click) return {std::nullopt, true};
-    ShellEvent event{ShellEvent::Kind::TrayClick};
-    event.trayClick = *click;
-    return {event, true};
+    if (wParam != static_cast<std::uintptr_t>(WindowId::TrayIcon)) return {std::nullopt, {}, true};
+    return {std::nullopt, TrayActionFor(lParam), true};
   }
   if (message == kClose) {
     // The loop decides; the window stays until the tear-down destroys it.
-    return {ShellEvent{ShellEvent::Kind::CloseRequest}, true};
+    return {ShellEvent{ShellEvent::Kind::CloseRequest}, TrayAction::None, true};
   }
   return {};
 }

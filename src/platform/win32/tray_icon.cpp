@@ -1,6 +1,6 @@
 #include "platform/win32/tray_icon.h"
 
-#include "platform/shell.h"
+#include "platform/main_window_description.h"
 #include "platform/win32/text_fields.h"
 #include "platform/win32/win32_messages.h"
 
@@ -17,7 +17,7 @@ NOTIFYICONDATAA Describe(HWND owner, UINT flags) {
   NOTIFYICONDATAA data{};
   data.cbSize = NOTIFYICONDATAA_V1_SIZE;
   data.hWnd = owner;
-  data.uID = static_cast<UINT>(TrayIconId);
+  data.uID = static_cast<UINT>(WindowId::TrayIcon);
   data.uFlags = flags;
   return data;
 }

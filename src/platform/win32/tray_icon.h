@@ -23,6 +23,8 @@ class TrayIcon {
   // taskbar was not up yet.
   void AddAgain();
   void Remove();
+  // Whether the notification area holds the icon, so that a hidden window can come back through it.
+  bool Shown() const { return added_; }
 
  private:
   bool AddToNotificationArea();

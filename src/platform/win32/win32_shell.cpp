@@ -13,6 +13,7 @@ static_assert(kTrayCallbackMessage == WM_APP + 1 && kLabelTextMessage == WM_APP 
 static_assert(message_numbers::kClose == WM_CLOSE && message_numbers::kCommand == WM_COMMAND);
 static_assert(message_numbers::kLeftDown == WM_LBUTTONDOWN &&
               message_numbers::kRightDown == WM_RBUTTONDOWN &&
+              message_numbers::kRightUp == WM_RBUTTONUP &&
               message_numbers::kLeftDoubleClick == WM_LBUTTONDBLCLK &&
               message_numbers::kRightDoubleClick == WM_RBUTTONDBLCLK);
 
@@ -29,12 +30,13 @@ void Win32Shell::BuildMainWindow() {
   if (!windowClass_.Registered()) return;
   window_ = CreateMainWindow(this);
   if (window_ == nullptr) return;
-  label_ = ::GetDlgItem(window_, LabelControlId);
+  label_ = ::GetDlgItem(window_, static_cast<int>(WindowId::Label));
   labelText_.Attach(
       [window = window_] { return ::PostMessageA(window, kLabelTextMessage, 0, 0) != FALSE; });
 }
 
 bool Win32Shell::AddTrayIcon() {
+  if (!trayMenu_) trayMenu_ = BuildPopupMenu(kTrayMenu);
   return trayIcon_.Add(window_, programIcon_.Get(), kProductTitle);
 }
 
@@ -53,8 +55,27 @@ void Win32Shell::RestoreFromTray() {
   if (HWND found = ::FindWindowA(nullptr, MainWindowTitle())) ::SetForegroundWindow(found);
 }
 
-void Win32Shell::HideIfMinimised() {
-  if (window_ != nullptr && ::IsIconic(window_)) ::ShowWindow(window_, SW_HIDE);
+void Win32Shell::HideToTray() {
+  // Without the icon the hidden window could not be brought back: it stays in the task bar.
+  if (window_ != nullptr && trayIcon_.Shown()) ::ShowWindow(window_, SW_HIDE);
+}
+
+void Win32Shell::ShowTrayMenu() {
+  if (window_ == nullptr || !trayMenu_ || trayMenuOpen_) return;
+  POINT at{};
+  ::GetCursorPos(&at);
+  // A menu of the notification area closes when the user clicks elsewhere only if its owner is
+  // the foreground window, and only once another message has reached the owner after it.
+  ::SetForegroundWindow(window_);
+  trayMenuOpen_ = true;
+  const BOOL chosen = ::TrackPopupMenu(trayMenu_.get(),
+                                       TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y,
+                                       0, window_, nullptr);
+  trayMenuOpen_ = false;
+  ::PostMessageA(window_, WM_NULL, 0, 0);
+  if (chosen != 0) {
+    events_.push_back({ShellEvent::Kind::MenuCommand, static_cast<WindowId>(chosen)});
+  }
 }
 
 void Win32Shell::SetLabelText(std::string_view text) {
@@ -68,25 +89,25 @@ ShellEvent Win32Shell::TakeEvent() {
 }
 
 ShellEvent Win32Shell::WaitForEvent(int timeoutMs) {
-  if (!events_.empty()) return TakeEvent();
-
-  MSG message;
-  constexpr UINT kRemove = PM_REMOVE | PM_NOYIELD;
-  bool got = ::PeekMessageA(&message, nullptr, 0, 0, kRemove) != FALSE;
-  if (!got) {
-    // Messages sent from other threads or processes were handled inside the peek.
+  handled_ = false;
+  for (;;) {
     if (!events_.empty()) return TakeEvent();
+    MSG message;
+    // Messages sent from other threads or processes are handled inside the peek.
+    if (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageA(&message);
+      return events_.empty() ? ShellEvent{} : TakeEvent();
+    }
+    if (handled_ || timeoutMs == 0) return {};
     const DWORD timeout = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_ALLINPUT | QS_ALLPOSTMESSAGE);
-    got = ::PeekMessageA(&message, nullptr, 0, 0, kRemove) != FALSE;
+    // Input that a peek has seen already but left in the queue ends the wait too.
+    if (::MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+        WAIT_TIMEOUT) {
+      return {};
+    }
+    timeoutMs = 0;
   }
-  if (!got) return events_.empty() ? ShellEvent{} : TakeEvent();
-
-  quietMessage_ = false;
-  ::TranslateMessage(&message);
-  ::DispatchMessageA(&message);
-  if (!events_.empty()) return TakeEvent();
-  return ShellEvent{quietMessage_ ? ShellEvent::Kind::None : ShellEvent::Kind::Other};
 }
 
 std::string Win32Shell::ChooseFolder(std::string_view prompt, std::string_view initialFolder) {
@@ -99,6 +120,7 @@ void Win32Shell::ShowMessage(std::string_view title, std::string_view text) {
 
 void Win32Shell::TearDown() {
   trayIcon_.Remove();
+  trayMenu_.reset();
   // The capture thread may still be running; from here on its texts go nowhere.
   labelText_.Detach();
   if (window_ != nullptr) {
@@ -126,9 +148,23 @@ LRESULT CALLBACK Win32Shell::WindowProcedure(HWND window, UINT message, WPARAM w
 }
 
 LRESULT Win32Shell::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  handled_ = true;
   const MessageMeaning meaning = InterpretMessage(message, wParam, lParam);
-  if (meaning.event) events_.push_back(*meaning.event);
-  if (message == kTrayCallbackMessage && !meaning.event) quietMessage_ = true;
+  if (meaning.event) {
+    events_.push_back(*meaning.event);
+    // The tray's menu would hold the close request back until someone dismissed it.
+    if (meaning.event->kind == ShellEvent::Kind::CloseRequest && trayMenuOpen_) ::EndMenu();
+  }
+  switch (meaning.trayAction) {
+    case TrayAction::Restore:
+      RestoreFromTray();
+      break;
+    case TrayAction::ShowMenu:
+      ShowTrayMenu();
+      break;
+    case TrayAction::None:
+      break;
+  }
   if (meaning.consumed) return 0;
 
   switch (message) {
@@ -137,6 +173,9 @@ LRESULT Win32Shell::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         if (label_ != nullptr) ::SetWindowTextA(label_, text.c_str());
       });
       return 0;
+    case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED) HideToTray();
+      break;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:

@@ -11,7 +11,6 @@
 
 // Not part of the lean <windows.h>.
 #include <shellapi.h>
-#include <timeapi.h>
 
 namespace skein::platform {
 namespace {
@@ -40,11 +39,23 @@ std::string InSystemDirectory(std::string_view program) {
 
 }  // namespace
 
-void Win32System::Delay(int milliseconds) {
-  // Without the finer timer resolution a 10 ms sleep lasts up to a whole 15.6 ms tick.
-  ::timeBeginPeriod(1);
-  ::Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
-  ::timeEndPeriod(1);
+MonotonicTime Win32System::MonotonicNow() {
+  LARGE_INTEGER frequency{};
+  LARGE_INTEGER counter{};
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&counter);
+  // Whole seconds and the rest apart, so that the product cannot overflow.
+  const long long perSecond = frequency.QuadPart;
+  const long long seconds = counter.QuadPart / perSecond;
+  const long long rest = counter.QuadPart % perSecond;
+  return std::chrono::seconds(seconds) + std::chrono::nanoseconds(rest * 1'000'000'000LL / perSecond);
+}
+
+void Win32System::SleepUntil(MonotonicTime deadline) {
+  // Again when a timer ended a little before the counter got there.
+  for (MonotonicTime now = MonotonicNow(); now < deadline; now = MonotonicNow()) {
+    sleep_.For(deadline - now);
+  }
 }
 
 std::string Win32System::ExecutablePath() {

@@ -4,12 +4,16 @@
 #include <string_view>
 
 #include "platform/system.h"
+#include "platform/win32/precise_sleep.h"
 
 namespace skein::platform {
 
 class Win32System final : public System {
  public:
-  void Delay(int milliseconds) override;
+  // The performance counter, which counts on at a fixed rate whatever the wall clock does.
+  MonotonicTime MonotonicNow() override;
+  // On the finest timer the system offers the poll's thread (PreciseSleep).
+  void SleepUntil(MonotonicTime deadline) override;
   std::string ExecutablePath() override;
   int LocalYear() override;
   // "notepad", from the system directory first, begun in the log's own directory.
@@ -20,6 +24,12 @@ class Win32System final : public System {
   // failure of both goes unreported.
   void StartProgram(std::string_view program, std::string_view argument,
                     std::string_view directory = {});
+
+  // Which timer SleepUntil sleeps on.
+  PreciseSleep::Kind SleepKind() const { return sleep_.Used(); }
+
+ private:
+  PreciseSleep sleep_;
 };
 
 }  // namespace skein::platform
