@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"TaskbarCreated", {"taskbar-created"}, Verb::TaskbarCreated, "", 0},
         GoodCase{"TrayIconShown", {"tray-icon-shown"}, Verb::TrayIconShown, "", 0},
         GoodCase{"TrayIconGone", {"tray-icon-gone"}, Verb::TrayIconGone, "", 0},
+        GoodCase{"PopupMenu", {"popup-menu", "5000"}, Verb::PopupMenu, "", 5000},
+        GoodCase{"PopupKeyReturn", {"popup-key", "return"}, Verb::PopupKey, "return", 0x0D},
+        GoodCase{"PopupKeyDown", {"popup-key", "down"}, Verb::PopupKey, "down", 0x28},
         GoodCase{"HoldFileDefault", {"hold-file", "C:\\x.log"}, Verb::HoldFile, "C:\\x.log", 10000},
         GoodCase{"HoldFileFor", {"hold-file", "x.log", "1500"}, Verb::HoldFile, "x.log", 1500},
         GoodCase{"Menu", {"menu", "7"}, Verb::Menu, "", 7},
@@ -106,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DismissTwoTitles", {"dismiss", "A", "B"}},
         BadCase{"StateTakesNothing", {"state", "SkeinerWard"}},
         BadCase{"HoldWithoutFile", {"hold-file"}},
-        BadCase{"TaskbarCreatedTakesNothing", {"taskbar-created", "now"}}),
+        BadCase{"TaskbarCreatedTakesNothing", {"taskbar-created", "now"}},
+        BadCase{"PopupMenuWithoutWait", {"popup-menu"}},
+        BadCase{"PopupKeyUnknown", {"popup-key", "enter"}},
+        BadCase{"PopupKeyIsLowerCase", {"popup-key", "Down"}},
+        BadCase{"PopupKeyOneAtATime", {"popup-key", "down", "return"}}),
     [](const auto& row) { return std::string(row.param.label); });
 
 }  // namespace

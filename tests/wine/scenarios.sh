@@ -114,10 +114,55 @@ minimise_and_tray() {
   [[ $(poke state) == "visible=0 iconic=1 zoomed=0" ]] || fail "minimised window not hidden: $(poke state)"
   poke tray 516 >/dev/null; poke tray 518 >/dev/null; sleep 0.3
   [[ $(poke state) == "visible=0 iconic=1 zoomed=0" ]] || fail "a right click restored: $(poke state)"
+  poke popup-menu 0 >/dev/null && fail "a menu opened before the right button was released"
   poke tray 513 >/dev/null; sleep 0.5
   [[ $(poke state) == "visible=1 iconic=0 zoomed=0" ]] || fail "left press did not restore: $(poke state)"
   poke close >/dev/null
   finish 0
+}
+
+# The tray icon's menu holds the window's commands: it opens when the right button is released,
+# leaves the hidden window hidden, is walked with the keys in the window menu's order, and Escape
+# closes it with nothing done.
+tray_menu() {
+  setup
+  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  start; wait_window
+  feed "$a"
+  poke minimise >/dev/null; sleep 0.5
+  poke tray 517 >/dev/null
+  poke popup-menu 10000 >/dev/null || fail "no menu on the right press"
+  [[ $(poke state) == "visible=0 iconic=1 zoomed=0" ]] || fail "the menu showed the window: $(poke state)"
+  poke popup-key escape >/dev/null; sleep 0.3
+  poke popup-menu 0 >/dev/null && fail "Escape left the menu open"
+  [[ -f "$dir/logs/$day/12.log" && ! -s "$dir/logs/$day/12.log" ]] || fail "the line is not held in the buffer"
+  # "File" > "Write to disk": the second entry, its submenu, its second item.
+  poke tray 517 >/dev/null
+  poke popup-menu 10000 >/dev/null || fail "no menu on the second right press"
+  for key in down down right down return; do poke popup-key "$key" >/dev/null; done
+  sleep 0.5
+  expect_file "$dir/logs/$day/12.log" lines "$a"
+  poke popup-menu 0 >/dev/null && fail "the menu stayed open after the choice"
+  # "Quit", the last entry, saves as the close button does.
+  poke tray 517 >/dev/null
+  poke popup-menu 10000 >/dev/null || fail "no menu on the third right press"
+  poke popup-key up >/dev/null; poke popup-key return >/dev/null
+  finish 0
+  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
+}
+
+# A close request while the tray's menu is open is not held back until someone closes the menu.
+close_while_the_tray_menu_is_open() {
+  setup
+  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  start; wait_window
+  feed "$a"
+  poke tray 517 >/dev/null
+  poke popup-menu 10000 >/dev/null || fail "no menu on the right press"
+  poke close >/dev/null
+  finish 0
+  expect_file "$dir/logs/$day/12.log" lines "$a"
+  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
 }
 
 open_logfile_without_log() {
@@ -329,7 +374,9 @@ notepad_from_the_system() {
 
 run "worked sequence through the real channel, ended by WM_CLOSE" worked_sequence
 run "Write to disk, then Quit" write_to_disk_and_quit
-run "minimise hides, tray left press restores, right press does nothing" minimise_and_tray
+run "minimise hides, tray left press restores, right press does not" minimise_and_tray
+run "the tray icon's menu: Escape, Write to disk, Quit" tray_menu
+run "a close request while the tray's menu is open" close_while_the_tray_menu_is_open
 run "Open logfile without a log warns" open_logfile_without_log
 run "first run: first-run settings, chooser cancelled, exit code 78" first_run_cancelled
 run "WM_ENDSESSION loses nothing" end_of_session

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/record_block.h"
 #include "platform/main_window_description.h"
+#include "platform/record_block.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_messages.h"
@@ -261,6 +261,52 @@ int HoldFile(const std::string& path, std::int64_t holdMs) {
   return kDone;
 }
 
+// The program's popup menus: the tray icon's, and its submenus once opened.
+constexpr const char* kPopupMenuClass = "#32768";
+
+struct PopupSearch {
+  DWORD process = 0;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchPopup(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<PopupSearch*>(data);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process != search.process || !::IsWindowVisible(window)) return TRUE;
+  if (ClassOf(window) != kPopupMenuClass) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+HWND FindPopupMenu() {
+  HWND window = ::FindWindowA(nullptr, MainWindowTitle());
+  if (window == nullptr) return nullptr;
+  PopupSearch search;
+  ::GetWindowThreadProcessId(window, &search.process);
+  ::EnumWindows(MatchPopup, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int WaitForPopupMenu(std::int64_t waitMs) {
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(waitMs);
+  while (FindPopupMenu() == nullptr) {
+    if (::GetTickCount64() >= deadline) return kNotFound;
+    ::Sleep(kPollMs);
+  }
+  return kDone;
+}
+
+// The menu's own message loop takes the keys from the thread's queue.
+int PressInPopupMenu(std::int64_t virtualKey) {
+  HWND popup = FindPopupMenu();
+  if (popup == nullptr) return Fail("no popup menu");
+  const auto key = static_cast<WPARAM>(virtualKey);
+  ::PostMessageA(popup, WM_KEYDOWN, key, 1);
+  ::PostMessageA(popup, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
+  return kDone;
+}
+
 int Run(const PokeCommand& command) {
   switch (command.verb) {
     case Verb::WaitWindow:
@@ -301,6 +347,10 @@ int Run(const PokeCommand& command) {
       return HoldFile(command.text, command.number);
     case Verb::HoldName:
       return HoldName(static_cast<DWORD>(command.number));
+    case Verb::PopupMenu:
+      return WaitForPopupMenu(command.number);
+    case Verb::PopupKey:
+      return PressInPopupMenu(command.number);
   }
   return kBadArguments;
 }

@@ -31,13 +31,15 @@ enum class Verb {
   TrayIconGone,
   HoldFile,
   HoldName,
+  PopupMenu,
+  PopupKey,
 };
 
 struct PokeCommand {
   Verb verb = Verb::State;
   // A window title, or the text of a dialog's child.
   std::string text;
-  // The time-out in milliseconds, the menu item id or the mouse message.
+  // The time-out in milliseconds, the menu item id, the mouse message or the key's code.
   std::int64_t number = 0;
 };
 
@@ -45,7 +47,17 @@ inline constexpr std::int64_t kDefaultWaitMs = 10000;
 
 namespace detail {
 
-enum class Arguments { None, Text, TextAndOptionalWait, Number };
+enum class Arguments { None, Text, TextAndOptionalWait, Number, Key };
+
+// The keys a menu is walked with, and their virtual-key codes.
+struct KeySpelling {
+  std::string_view name;
+  std::int64_t virtualKey;
+};
+inline constexpr std::array kKeys = {
+    KeySpelling{"up", 0x26},    KeySpelling{"down", 0x28},   KeySpelling{"left", 0x25},
+    KeySpelling{"right", 0x27}, KeySpelling{"return", 0x0D}, KeySpelling{"escape", 0x1B},
+};
 
 struct VerbSpelling {
   std::string_view name;
@@ -77,6 +89,8 @@ inline constexpr std::array kVerbs = {
     VerbSpelling{"tray-icon-gone", Verb::TrayIconGone, Arguments::None, 0},
     VerbSpelling{"hold-file", Verb::HoldFile, Arguments::TextAndOptionalWait, kMaxWaitMs},
     VerbSpelling{"hold-name", Verb::HoldName, Arguments::Number, kMaxWaitMs},
+    VerbSpelling{"popup-menu", Verb::PopupMenu, Arguments::Number, kMaxWaitMs},
+    VerbSpelling{"popup-key", Verb::PopupKey, Arguments::Key, 0},
 };
 
 // A plain decimal number from 0 to `max`.
@@ -113,6 +127,15 @@ inline std::optional<PokeCommand> ParsePokeCommand(std::span<const std::string_v
         command.number = *wait;
         return command;
       }
+      case Arguments::Key:
+        if (rest.size() != 1) return std::nullopt;
+        for (const detail::KeySpelling& key : detail::kKeys) {
+          if (key.name != rest[0]) continue;
+          command.text = rest[0];
+          command.number = key.virtualKey;
+          return command;
+        }
+        return std::nullopt;
       case Arguments::Number: {
         if (rest.size() != 1) return std::nullopt;
         const auto number = detail::ParseNumber(rest[0], spelling.maxNumber);
@@ -145,6 +168,8 @@ inline constexpr std::string_view kPokeUsage =
     "  tray-icon-gone          take the icon away, as a notification area that ended does\n"
     "  hold-file PATH [MS]     hold PATH open for writing, sharing only reading (10000 ms)\n"
     "  hold-name MS            hold the record channel's name with an event for MS ms\n"
+    "  popup-menu MS           wait until the program shows a popup menu (MS ms at most)\n"
+    "  popup-key KEY           press KEY (up, down, left, right, return, escape) in that menu\n"
     "exit code: 0 done, 1 not found or timed out, 2 bad arguments\n";
 
 }  // namespace skein::poke

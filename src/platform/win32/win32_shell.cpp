@@ -68,9 +68,9 @@ void Win32Shell::ShowTrayMenu() {
   // the foreground window, and only once another message has reached the owner after it.
   ::SetForegroundWindow(window_);
   trayMenuOpen_ = true;
-  const BOOL chosen = ::TrackPopupMenu(trayMenu_.get(),
-                                       TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y,
-                                       0, window_, nullptr);
+  const BOOL chosen =
+      ::TrackPopupMenu(trayMenu_.get(), TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y,
+                       0, window_, nullptr);
   trayMenuOpen_ = false;
   ::PostMessageA(window_, WM_NULL, 0, 0);
   if (chosen != 0) {

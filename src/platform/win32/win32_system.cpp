@@ -48,7 +48,8 @@ MonotonicTime Win32System::MonotonicNow() {
   const long long perSecond = frequency.QuadPart;
   const long long seconds = counter.QuadPart / perSecond;
   const long long rest = counter.QuadPart % perSecond;
-  return std::chrono::seconds(seconds) + std::chrono::nanoseconds(rest * 1'000'000'000LL / perSecond);
+  return std::chrono::seconds(seconds) +
+         std::chrono::nanoseconds(rest * 1'000'000'000LL / perSecond);
 }
 
 void Win32System::SleepUntil(MonotonicTime deadline) {
