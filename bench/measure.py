@@ -14,6 +14,13 @@ Usage: measure.py MEASUREMENT --build DIR [options]
                 10 ms poller and a bare 1 ms poll() loop started in the same window
   shutdown      time from SIGTERM to exit with a nearly full write buffer
   qt            peak resident memory of the desktop front end under Xvfb, when it was built
+  period        the real period of the program's poll: a writer stamps the block with its clock
+                every millisecond, so that every poll logs one record; from the stamps of the
+                records logged over the window
+  windows-idle  SkeinerWard.exe under Wine and Xvfb beside the bare Windows 10 ms poller (Sleep),
+                each in a Wine prefix of its own: CPU time and wake-ups of each and of the Wine
+                server it drives over the window; then the program's real poll period there
+                (--windows-build, the `bench-windows` preset)
   windows       the size of SkeinerWard.exe
   report        skein-report reading a generated year of logs (one record a minute) and
                 writing its page: time, page size, peak memory
@@ -26,7 +33,9 @@ makes one), where no other program can publish into it. Each measurement prints 
 
 import argparse
 import json
+import mmap
 import os
+import re
 import select
 import shutil
 import signal
@@ -763,6 +772,220 @@ def qt(args, figures):
             install.remove()
 
 
+# ---- The poll's real period ------------------------------------------------------------------
+
+STAMP = re.compile(rb" T(\d{12}) ")
+
+
+def stamp_text(count, micros):
+    """A record of fixed length holding the stamper's clock in microseconds."""
+    return b"2026-12-31 22:03:00 #%06d T%012d 1" % (count % 1000000, micros)
+
+
+def period_of(lines, first_s, last_s):
+    """The mean period from the stamps of the logged records between two times of the stamper's
+    clock: each poll logged the record the stamper had published last, at most one stamping
+    interval before the poll. Also the longest gap and the gaps of more than one and a half
+    periods, where a poll may have found the record of the poll before."""
+    stamps = sorted(int(m.group(1)) for m in (STAMP.search(line) for line in lines) if m)
+    stamps = [t for t in stamps if first_s * 1e6 <= t <= last_s * 1e6]
+    if len(stamps) < 2:
+        return None
+    gaps = [b - a for a, b in zip(stamps, stamps[1:])]
+    return {"polls": len(stamps),
+            "period_ms": round((stamps[-1] - stamps[0]) / 1000 / (len(stamps) - 1), 5),
+            "longest_gap_ms": round(max(gaps) / 1000, 3),
+            "long_gaps": sum(1 for g in gaps if g > 15000)}
+
+
+def describe_period(where, result):
+    if result is None:
+        print("  %s: too few records logged to tell" % where)
+        return
+    print("  %s: mean period %.4f ms over %d polls; longest gap %.3f ms, %d gaps over 15 ms"
+          % (where, result["period_ms"], result["polls"], result["longest_gap_ms"],
+             result["long_gaps"]))
+
+
+def period(args, figures):
+    print("== the poll's real period over %d s: a writer stamps the block every millisecond "
+          "(load average %s)" % (args.window, load_average()), flush=True)
+    reset_channel(args.feed)
+    publish(args.feed, [b""], 0)
+    install = Installation(args.program, args.work)
+    process = install.start()
+    time.sleep(1)
+    began = time.monotonic()
+    busy = MachineBusy()
+    count = 0
+    with open(channel_path(args.feed), "r+b") as channel:
+        block = mmap.mmap(channel.fileno(), 256)
+        while True:
+            elapsed = time.monotonic() - began
+            if elapsed > args.warm_up + args.window + 0.5:
+                break
+            count += 1
+            block[0:44] = stamp_text(count, int(elapsed * 1e6)) + b"\0"
+            time.sleep(0.001)
+        block.close()
+    machine = busy.fraction()
+    code = stop(process)
+    result = period_of(install.logged_lines(), args.warm_up, args.warm_up + args.window)
+    describe_period("%s (exit code %s; all CPUs %.0f %% busy)" % (args.program, code,
+                                                                 100 * machine), result)
+    install.remove()
+    figures["period"] = dict(result or {}, program=args.program, load=load_average(),
+                             machine_busy=round(machine, 4))
+
+
+# ---- Windows under Wine ----------------------------------------------------------------------
+
+class WinePrefix:
+    """A Wine prefix of its own with a virtual desktop, as the Wine scenarios make them, on the
+    display given; its own Wine server, so that each program's server is measured alone."""
+
+    def __init__(self, root, name, display):
+        self.path = os.path.join(root, name)
+        self.env = dict(os.environ, WINEPREFIX=self.path, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=display)
+        self.wine = shutil.which("wine") or "/usr/lib/wine/wine64"
+        self.run(["wineboot", "-i"])
+        self.run(["reg", "add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/d",
+                  "Default", "/f"])
+        self.run(["reg", "add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default",
+                  "/d", "1024x768", "/f"])
+        subprocess.run(["wineserver", "-w"], env=self.env)
+
+    def run(self, words, **kwargs):
+        return subprocess.run([self.wine, *words], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, **kwargs)
+
+    def start(self, words, **kwargs):
+        return subprocess.Popen([self.wine, *words], env=self.env, stderr=subprocess.DEVNULL,
+                                **kwargs)
+
+    def process(self, name, limit=30.0):
+        """The pid of the Windows process `name` (its first 15 characters) in this prefix."""
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            for entry in os.listdir("/proc"):
+                if not entry.isdigit():
+                    continue
+                try:
+                    with open("/proc/%s/comm" % entry) as comm:
+                        if comm.read().strip() != name[:15]:
+                            continue
+                    with open("/proc/%s/environ" % entry, "rb") as environ:
+                        if b"WINEPREFIX=" + self.path.encode() + b"\0" in environ.read():
+                            return int(entry)
+                except (FileNotFoundError, ProcessLookupError, PermissionError):
+                    continue
+            time.sleep(0.1)
+        return None
+
+    def server(self):
+        return self.process("wineserver64") or self.process("wineserver", 1)
+
+    def end(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+
+
+def windows_idle(args, figures):
+    print("== Windows under Wine: idle cost over %d s beside the bare Windows poller, then the "
+          "poll's real period (load average %s)" % (args.window, load_average()), flush=True)
+    figures["windows_idle"] = None
+    exe = args.windows_program or os.path.join(args.windows_build, "SkeinerWard.exe")
+    helper = os.path.join(args.windows_build, "skein_reference_poller.exe")
+    feed = os.path.join(args.windows_build, "skein-feed.exe")
+    missing = [p for p in (exe, helper, feed) if not os.path.exists(p)]
+    if missing or shutil.which("Xvfb") is None or shutil.which("wineserver") is None:
+        print("  missing %s; skipped" % ", ".join(missing or ["Wine or Xvfb"]))
+        return
+    work = tempfile.mkdtemp(prefix="skein-bench-wine.", dir=args.work)
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                               "-screen", "0", "1024x768x24"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as displayfd:
+        display = ":" + displayfd.readline().strip()
+    prefixes = []
+    try:
+        ours = WinePrefix(work, "program", display)
+        prefixes.append(ours)
+        bare = WinePrefix(work, "poller", display)
+        prefixes.append(bare)
+        logs = os.path.join(work, "logs")
+        os.mkdir(logs)
+        shutil.copy2(exe, work)
+        with open(os.path.join(work, "Skeinward.prefs"), "wb") as prefs:
+            prefs.write(b"[Setting]\r\nDirectory = Z:%s\\\r\n" % logs.replace("/", "\\").encode())
+        program = ours.start([os.path.join(work, "SkeinerWard.exe")], cwd=work)
+        program_pid = ours.process("SkeinerWard.exe")
+        time.sleep(3)
+        # The block holds a record, as it does between two records of the writer.
+        ours.run([feed, "--stdin", "--hold", "0"], input=IDLE_RECORD + b"\n")
+        wait_for(os.path.join(logs, "2026", "12", "31", "22.log"))
+        poller = bare.start([helper, "poll", str(args.warm_up + args.window + 3)],
+                            stdout=subprocess.PIPE)
+        poller_pid = bare.process("skein_reference_poller.exe")
+        servers = {"ours": ours.server(), "poll": bare.server()}
+        time.sleep(args.warm_up)
+        load_before = load_average()
+        busy = MachineBusy()
+        pids = {"ours": program_pid, "poll": poller_pid,
+                "ours_server": servers["ours"], "poll_server": servers["poll"]}
+        before = {name: task_figures(pid) for name, pid in pids.items()}
+        time.sleep(args.window)
+        after = {name: task_figures(pid) for name, pid in pids.items()}
+        machine = busy.fraction()
+        totals = {name: window_totals(before[name], after[name], args.window) for name in pids}
+        threads = sorted(((window_totals(before["ours"], after["ours"], args.window, {tid}), tid)
+                          for tid in after["ours"] if tid in before["ours"]), reverse=True)
+        poller_out = poller.communicate()[0].decode(errors="replace").split()
+        poller_period = (float(poller_out[poller_out.index("period") + 1])
+                         if "period" in poller_out else None)
+
+        # The period: a stamper in the program's prefix publishes a record every millisecond.
+        ours.run([helper, "stamp", str(args.warm_up + args.window + 0.5)])
+        ours.run([helper, "close"])
+        try:
+            code = program.wait(60)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            code = "killed"
+        with open(os.path.join(logs, "2026", "12", "31", "22.log"), "rb") as log:
+            lines = log.read().split(b"\r\n")
+        result = period_of(lines, args.warm_up, args.warm_up + args.window)
+
+        print("  load average at the start of the window %s; all CPUs %.1f %% busy"
+              % (load_before, 100 * machine))
+        print("  %-40s %9s %11s" % ("", "CPU ms", "wake-ups/s"))
+        for label, name in (("SkeinerWard.exe", "ours"), ("  its Wine server", "ours_server"),
+                            ("bare Windows 10 ms poller", "poll"),
+                            ("  its Wine server", "poll_server")):
+            print("  %-40s %9.1f %11.1f" % (label, totals[name][0], totals[name][1]))
+        for (cpu, wakes), tid in threads[:4]:
+            print("    SkeinerWard.exe thread %d: %.1f ms, %.1f wake-ups/s" % (tid, cpu, wakes))
+        ours_cpu = totals["ours"][0] + totals["ours_server"][0]
+        poll_cpu = totals["poll"][0] + totals["poll_server"][0]
+        print("  wake-ups %.2f x the poller's; CPU with the server %.1f ms against %.1f, %.2f x"
+              % (totals["ours"][1] / totals["poll"][1], ours_cpu, poll_cpu, ours_cpu / poll_cpu))
+        print("  the bare poller's own period: %s ms" % poller_period)
+        describe_period("SkeinerWard.exe's poll (exit code %s)" % code, result)
+        figures["windows_idle"] = {
+            "window_s": args.window, "load": load_before, "machine_busy": round(machine, 4),
+            "cpu_ms": {name: round(v[0], 2) for name, v in totals.items()},
+            "wakeups_per_s": {name: round(v[1], 1) for name, v in totals.items()},
+            "poller_period_ms": poller_period, "period": result, "exit_code": code}
+    finally:
+        for prefix in prefixes:
+            prefix.end()
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def windows(args, figures):
     print("== Windows executable", flush=True)
     figures["windows_exe_bytes"] = None
@@ -920,6 +1143,31 @@ def summary(args, figures):
     elif "qt" in figures:
         row("Qt front end peak resident memory", "not measured (no Qt front end or no Xvfb)",
             "<= 40 MiB", None)
+    if figures.get("period"):
+        p = figures["period"]
+        row("real poll period over %d polls, Linux" % p["polls"], "%.4f ms" % p["period_ms"],
+            "10.00 +- 0.01 ms", abs(p["period_ms"] - 10.0) <= 0.01)
+    if figures.get("windows_idle"):
+        w = figures["windows_idle"]
+        wakes = w["wakeups_per_s"]
+        cpu = w["cpu_ms"]
+        ratio = wakes["ours"] / wakes["poll"]
+        row("Windows under Wine, idle wake-ups per second",
+            "%.1f (bare Windows poller %.1f)" % (wakes["ours"], wakes["poll"]),
+            "<= 1.2 x the poller: ratio %.2f" % ratio, ratio <= 1.2)
+        ours, poll = cpu["ours"] + cpu["ours_server"], cpu["poll"] + cpu["poll_server"]
+        ratio = ours / poll
+        row("Windows under Wine, idle CPU with its server over %d s" % w["window_s"],
+            "%.1f + %.1f ms (poller %.1f + %.1f)" % (cpu["ours"], cpu["ours_server"], cpu["poll"],
+                                                     cpu["poll_server"]),
+            "<= 1.5 x the poller: ratio %.2f" % ratio, ratio <= 1.5)
+        if w.get("period"):
+            p = w["period"]
+            row("real poll period over %d polls, under Wine" % p["polls"],
+                "%.4f ms" % p["period_ms"], "10.00 +- 0.01 ms", abs(p["period_ms"] - 10.0) <= 0.01)
+    elif "windows_idle" in figures:
+        row("Windows under Wine, idle", "not measured (no Wine, Xvfb or Windows build)",
+            "(wake-ups <= 1.2 x, CPU <= 1.5 x the poller)", None)
     if figures.get("windows_exe_bytes"):
         size = figures["windows_exe_bytes"]
         row("SkeinerWard.exe size", "%.2f MiB (%d bytes)" % (size / 2**20, size), "<= 1.5 MiB",
@@ -953,10 +1201,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("measurement", choices=["benchmarks", "instructions", "fidelity",
                                                 "slow-disk", "burst", "idle", "shutdown", "qt",
-                                                "windows", "report", "summary"])
+                                                "period", "windows-idle", "windows", "report",
+                                                "summary"])
     parser.add_argument("--build", required=True, help="the Linux build directory")
     parser.add_argument("--json", required=True, help="the file the figures are gathered in")
     parser.add_argument("--exe", default="build/windows/SkeinerWard.exe", help="(windows)")
+    parser.add_argument("--windows-build", default="build/bench-windows",
+                        help="the build of SkeinerWard.exe and the Windows helpers (windows-idle)")
+    parser.add_argument("--windows-program", default=None,
+                        help="another SkeinerWard.exe to measure, to compare (windows-idle)")
     parser.add_argument("--lean", default=None,
                         help="the program built without the desktop front end, beside it (idle)")
     parser.add_argument("--work", default=None, help="where the installations go (default /tmp)")
@@ -993,7 +1246,8 @@ def main():
             figures = json.load(existing)
     measurements = {"benchmarks": benchmarks, "instructions": instructions, "fidelity": fidelity,
                     "slow-disk": slow_disk, "burst": burst, "idle": idle, "shutdown": shutdown,
-                    "qt": qt, "windows": windows, "report": report, "summary": summary}
+                    "qt": qt, "period": period, "windows-idle": windows_idle, "windows": windows,
+                    "report": report, "summary": summary}
     measurements[args.measurement](args, figures)
     with open(args.json, "w") as out:
         json.dump(figures, out, indent=2, sort_keys=True)

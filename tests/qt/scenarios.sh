@@ -102,15 +102,24 @@ finish() { # expected exit code
   [[ $rc == "$1" ]] || fail "exit code $rc, expected $1"
 }
 
-# The main window: the one titled "SkeinerWard" with a client area of 205 x 60.
+# The main window: the one titled "SkeinerWard" whose size is fixed (the tray icon's window
+# shares the title). The width follows the desktop's font.
 window=""
 find_window() {
   local id
   for id in $(xdotool search --name '^SkeinerWard$' 2>/dev/null); do
-    if xwininfo -id "$id" 2>/dev/null | grep -q 'geometry 205x60'; then window=$id; return 0; fi
+    if [[ $(fixed_size "$id") == yes ]]; then window=$id; return 0; fi
   done
   return 1
 }
+fixed_size() { # window: yes when its minimum and maximum sizes are one size
+  local hints min max
+  hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+  min=$(sed -n 's/.*minimum size: //p' <<<"$hints")
+  max=$(sed -n 's/.*maximum size: //p' <<<"$hints")
+  [[ -n $min && $min == "$max" ]] && echo yes
+}
+client_width() { xwininfo -id "$window" | sed -n 's/.*Width: *//p'; }
 wait_window() {
   window=""
   for _ in $(seq 200); do
@@ -164,12 +173,17 @@ menu() { # Directory | Open logfile | Write to disk | Quit
   sleep 0.4
 }
 # A menu popup: a window of the program's that is neither the main window nor the tray icon.
-wait_popup() {
+popup_shown() {
   local id
+  for id in $(xdotool search --onlyvisible --class '^skeinerward$' 2>/dev/null); do
+    [[ $id == "$window" ]] && continue
+    xwininfo -id "$id" 2>/dev/null | grep -Eq 'geometry 22x' || return 0
+  done
+  return 1
+}
+wait_popup() {
   for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --class '^skeinerward$' 2>/dev/null); do
-      xwininfo -id "$id" 2>/dev/null | grep -Eq 'geometry (205x60|22x)' || { sleep 0.1; return 0; }
-    done
+    popup_shown && { sleep 0.1; return 0; }
     sleep 0.05
   done
   return 1
@@ -178,7 +192,7 @@ close_button() { # jwm draws it at the right end of the title bar
   local x y left right top bottom
   read -r x y < <(client_origin)
   read -r left right top bottom < <(frame_extents)
-  xdotool mousemove $((x + 205 + right - 18)) $((y - top + 11)) click 1
+  xdotool mousemove $((x + $(client_width) + right - 18)) $((y - top + 11)) click 1
 }
 tray_icon() { # the icon's window inside trayer's panel
   xdotool search --class '^skeinerward$' 2>/dev/null | while read -r id; do
@@ -201,7 +215,7 @@ tray_click() { # button
 label_colours() {
   local x y
   read -r x y < <(client_origin)
-  import -window root -crop "205x36+$x+$((y + 22))" "$work/label.png" 2>/dev/null
+  import -window root -crop "$(client_width)x36+$x+$((y + 22))" "$work/label.png" 2>/dev/null
   convert "$work/label.png" -format %k info: 2>/dev/null
 }
 
@@ -225,10 +239,8 @@ window_and_tray() {
   read -r x y < <(client_origin)
   read -r left right top bottom < <(frame_extents)
   [[ "$((x - left)),$((y - top))" == "200,100" ]] || fail "frame at $((x - left)),$((y - top))"
-  local hints
-  hints=$(xprop -id "$window" WM_NORMAL_HINTS)
-  grep -q 'minimum size: 205 by 60' <<<"$hints" && grep -q 'maximum size: 205 by 60' <<<"$hints" ||
-    fail "resizable: $hints"
+  [[ $(fixed_size "$window") == yes ]] || fail "resizable: $(xprop -id "$window" WM_NORMAL_HINTS)"
+  (($(client_width) >= 205)) || fail "narrower than on Windows: $(client_width)"
   in_task_bar || fail "not in the task bar"
   [[ -n $(wait_tray_icon) ]] || fail "no icon in the tray"
   [[ $(label_colours) == 1 ]] || fail "the label is not empty at the start"
@@ -280,8 +292,11 @@ minimise_and_tray() {
   wait_state IsUnMapped || fail "the minimised window is not hidden: $(map_state)"
   in_task_bar && fail "the hidden window is still in the task bar"
   tray_click 3
-  sleep 0.5
+  wait_popup || fail "no menu on a right press"
   [[ $(map_state) == IsUnMapped ]] || fail "a right press restored the window"
+  xdotool key Escape
+  sleep 0.4
+  popup_shown && fail "Escape left the menu open"
   tray_click 1
   wait_state IsViewable || fail "a left press did not restore the window"
   sleep 0.3
@@ -315,6 +330,29 @@ minimise_without_a_tray() {
   wait_state IsViewable || fail "a left press did not restore the window"
   close_button
   finish 0
+}
+
+# The tray icon's menu holds the window's commands, walked with the keys in the window menu's
+# order; the window stays where it is.
+tray_menu() {
+  setup
+  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  start; wait_window || return
+  feed "$a"
+  [[ -f "$dir/log tree/$day/12.log" && ! -s "$dir/log tree/$day/12.log" ]] || fail "the line is not held in the buffer"
+  tray_click 3
+  wait_popup || fail "no menu on a right press"
+  # "File" > "Write to disk".
+  xdotool key --delay 150 Down Down Right Down Return
+  sleep 0.4
+  expect_file "$dir/log tree/$day/12.log" lines "$a"
+  [[ $(map_state) == IsViewable ]] || fail "the window changed: $(map_state)"
+  # "Quit", the last entry.
+  tray_click 3
+  wait_popup || fail "no menu on the second right press"
+  xdotool key --delay 150 Up Return
+  finish 0
+  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
 }
 
 directory_then_open_logfile() {
@@ -399,7 +437,8 @@ headless_without_a_display() {
 run "window: title, place, fixed size, task bar, tray icon, empty label; Quit" window_and_tray
 run "worked sequence through the real channel, ended by the close button" worked_sequence_closed_by_the_close_button
 run "Write to disk, then Quit, from the menu" write_to_disk_and_quit
-run "minimise hides, tray right press does nothing, left press restores" minimise_and_tray
+run "minimise hides, tray right press opens the menu, left press restores" minimise_and_tray
+run "the tray icon's menu: Write to disk, Quit" tray_menu
 run "no tray: the minimised window stays in the task bar; a new tray gets the icon" minimise_without_a_tray
 run "Open logfile warns, Directory moves the log, Open logfile starts the viewer" directory_then_open_logfile
 run "SIGTERM while the folder chooser is open" close_signal_while_the_chooser_is_open
