@@ -713,6 +713,17 @@ def links_qt(program):
     return "libQt" in needed
 
 
+def start_xvfb():
+    """An X server of our own: the process, and its display number (empty when it gave none)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                               "-screen", "0", "1024x768x24"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as displayfd:
+        return server, displayfd.readline().strip()
+
+
 def qt(args, figures):
     print("== Qt front end", flush=True)
     figures["qt"] = None
@@ -725,13 +736,7 @@ def qt(args, figures):
         print("  no Xvfb to give it a display; skipped")
         return
     reset_channel(args.feed)
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                               "-screen", "0", "1024x768x24"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as displayfd:
-        number = displayfd.readline().strip()
+    server, number = start_xvfb()
     install = None
     try:
         if not number:
@@ -902,13 +907,8 @@ def windows_idle(args, figures):
         print("  missing %s; skipped" % ", ".join(missing or ["Wine or Xvfb"]))
         return
     work = tempfile.mkdtemp(prefix="skein-bench-wine.", dir=args.work)
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                               "-screen", "0", "1024x768x24"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as displayfd:
-        display = ":" + displayfd.readline().strip()
+    server, number = start_xvfb()
+    display = ":" + number
     prefixes = []
     try:
         ours = WinePrefix(work, "program", display)
