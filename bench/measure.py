@@ -820,6 +820,12 @@ def period(args, figures):
     install = Installation(args.program, args.work)
     process = install.start()
     time.sleep(1)
+    # The stamper is the measuring instrument: another program's work must not stall it, or the
+    # polls meanwhile find the record of the poll before and go uncounted.
+    try:
+        os.nice(-10)
+    except PermissionError:
+        pass
     began = time.monotonic()
     busy = MachineBusy()
     count = 0
@@ -861,8 +867,8 @@ class WinePrefix:
                   "/d", "1024x768", "/f"])
         subprocess.run(["wineserver", "-w"], env=self.env)
 
-    def run(self, words, **kwargs):
-        return subprocess.run([self.wine, *words], env=self.env, stdout=subprocess.PIPE,
+    def run(self, words, before=(), **kwargs):
+        return subprocess.run([*before, self.wine, *words], env=self.env, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, **kwargs)
 
     def start(self, words, **kwargs):
@@ -947,7 +953,9 @@ def windows_idle(args, figures):
                          if "period" in poller_out else None)
 
         # The period: a stamper in the program's prefix publishes a record every millisecond.
-        ours.run([helper, "stamp", str(args.warm_up + args.window + 0.5)])
+        # At a higher priority, as on Linux (see period).
+        ours.run([helper, "stamp", str(args.warm_up + args.window + 0.5)],
+                 before=("nice", "-n", "-10"))
         ours.run([helper, "close"])
         try:
             code = program.wait(60)

@@ -42,6 +42,8 @@ bool Win32Shell::AddTrayIcon() {
 
 void Win32Shell::RestoreFromTray() {
   if (window_ == nullptr) return;
+  // Shown minimised on its way back, the window must not be hidden again.
+  restoring_ = true;
   if (::IsZoomed(window_)) {
     ::ShowWindow(window_, SW_SHOWMAXIMIZED);
   } else if (::IsIconic(window_)) {
@@ -50,6 +52,7 @@ void Win32Shell::RestoreFromTray() {
     ::ShowWindow(window_, SW_SHOWNORMAL);
   }
   ::ShowWindow(window_, SW_RESTORE);
+  restoring_ = false;
   // Found by title, not by our own handle: with a second copy running, the window that comes to
   // the front is the first one the search finds.
   if (HWND found = ::FindWindowA(nullptr, MainWindowTitle())) ::SetForegroundWindow(found);
@@ -57,7 +60,7 @@ void Win32Shell::RestoreFromTray() {
 
 void Win32Shell::HideToTray() {
   // Without the icon the hidden window could not be brought back: it stays in the task bar.
-  if (window_ != nullptr && trayIcon_.Shown()) ::ShowWindow(window_, SW_HIDE);
+  if (window_ != nullptr && trayIcon_.Shown() && !restoring_) ::ShowWindow(window_, SW_HIDE);
 }
 
 void Win32Shell::ShowTrayMenu() {

@@ -64,6 +64,7 @@ class Win32Shell final : public Shell {
   TrayIcon trayIcon_;
   UniqueMenu trayMenu_;
   bool trayMenuOpen_ = false;
+  bool restoring_ = false;
   // Explorer broadcasts it when the taskbar was created again.
   UINT taskbarCreatedMessage_ = 0;
 
