@@ -1151,7 +1151,7 @@ def summary(args, figures):
     elif "qt" in figures:
         row("Qt front end peak resident memory", "not measured (no Qt front end or no Xvfb)",
             "<= 40 MiB", None)
-    if figures.get("period"):
+    if figures.get("period", {}).get("polls"):
         p = figures["period"]
         row("real poll period over %d polls, Linux" % p["polls"], "%.4f ms" % p["period_ms"],
             "10.00 +- 0.01 ms", abs(p["period_ms"] - 10.0) <= 0.01)
