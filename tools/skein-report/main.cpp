@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/help_and_version.h"
 #include "skein-report/report_options.h"
 #include "skein-report/report_runner.h"
 
@@ -36,10 +37,14 @@ int main(int argc, char** argv) {
   const auto parsed = skein::report::ParseReportOptions(args);
   if (!parsed.options) {
     std::cerr << "skein-report: " << parsed.error << "; try --help\n";
-    return 2;
+    return skein::tools::kExitBadArguments;
   }
   if (parsed.options->help) {
     std::cout << skein::report::ReportHelpText();
+    return 0;
+  }
+  if (parsed.options->version) {
+    std::cout << skein::tools::VersionLine("skein-report");
     return 0;
   }
 #ifdef _WIN32
