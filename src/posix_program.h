@@ -12,6 +12,8 @@
 
 #include "app/application.h"
 #include "app/program_arguments.h"
+#include "platform/files_with_reasons.h"
+#include "platform/posix/errno_reason.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_log_tree.h"
 #include "platform/posix/posix_system.h"
@@ -48,7 +50,8 @@ inline int RunPosixProgram(platform::Shell& shell) {
   // A file-size limit is a write that fails, kept and tried again like any other, rather than a
   // signal that ends the program with its records unwritten.
   std::signal(SIGXFSZ, SIG_IGN);
-  platform::PosixFiles files;
+  platform::PosixFiles posixFiles;
+  platform::FilesWithReasons<platform::ErrnoReason> files(posixFiles);
   platform::PosixSystem system;
   Application application({shell, files, system, std::make_shared<platform::PosixLogTree>(),
                            [](std::string_view name, std::size_t size) {

@@ -15,8 +15,8 @@ namespace skein::feed {
 // Readable failure output for whole option sets.
 void PrintTo(const FeedOptions& o, std::ostream* out) {
   const GenerateOptions& g = o.generate;
-  *out << "{help=" << o.help << " version=" << o.version << " channelName=" << o.channelName << " block=" << o.block
-       << " source=" << static_cast<int>(o.source) << " file=" << o.file
+  *out << "{help=" << o.help << " version=" << o.version << " channelName=" << o.channelName
+       << " block=" << o.block << " source=" << static_cast<int>(o.source) << " file=" << o.file
        << " start=" << g.start.year << '-' << g.start.month << '-' << g.start.day << ' '
        << g.start.hour << " perHour=" << g.perHour << " count=" << g.count
        << " transmitted=" << g.transmitted << " seed=" << g.seed << " hold=" << o.holdMs

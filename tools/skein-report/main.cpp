@@ -3,10 +3,12 @@
 
 #include <cstdio>
 
+#include "platform/win32/last_error_reason.h"
 #include "platform/win32/win32_files.h"
 #else
 #include <unistd.h>
 
+#include "platform/posix/errno_reason.h"
 #include "platform/posix/posix_files.h"
 #endif
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "common/help_and_version.h"
+#include "platform/files_with_reasons.h"
 #include "skein-report/report_options.h"
 #include "skein-report/report_runner.h"
 
@@ -48,9 +51,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 #ifdef _WIN32
-  skein::platform::Win32Files files;
+  skein::platform::Win32Files systemFiles;
+  skein::platform::FilesWithReasons<skein::platform::LastErrorReason> files(systemFiles);
 #else
-  skein::platform::PosixFiles files;
+  skein::platform::PosixFiles systemFiles;
+  skein::platform::FilesWithReasons<skein::platform::ErrnoReason> files(systemFiles);
 #endif
   std::optional<std::chrono::milliseconds> progress;
   if (ErrorsOnTerminal()) progress = std::chrono::milliseconds(200);
