@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "capture/hourly_statistics.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     const std::string statistics = skein::SummaryLine(hour, ":00 Total ", counters) + "\r\n";
     ++files;
     for (const auto& [file, bytes] :
-         {std::pair{directory / (name + ".log"), &log},
+         {std::pair{directory / (name + ".log"), &std::as_const(log)},
           std::pair{directory / (name + "-Statistics.txt"), &statistics}}) {
       if (const std::string why = WriteFile(file, *bytes); !why.empty()) {
         std::cerr << "skein_report_tree: cannot write " << file << ": " << why << "\n";
