@@ -45,7 +45,7 @@ else
     { cat "$work/install.out"; fail "cmake --install failed"; }
   exec_name="\"$prefix/bin/skeinerward\""
   exec_name=${exec_name//%/%%}
-  icon=$prefix/share/icons/hicolor/32x32/apps/skeinerward.png
+  icon=$prefix/share/icons/hicolor/256x256/apps/skeinerward.png
   unit_program="\"${prefix//%/%%}/lib/skeinerward/skeinerward\""
 fi
 program_dir=$prefix/lib/skeinerward
@@ -55,7 +55,15 @@ echo "--- the installed tree"
 [[ -L $prefix/bin/skeinerward ]] || fail "bin/skeinerward is not a link"
 [[ $(readlink -f "$prefix/bin/skeinerward") == "$(readlink -f "$program_dir/skeinerward")" ]] ||
   fail "bin/skeinerward does not lead to the program's folder"
-[[ -f $prefix/share/icons/hicolor/32x32/apps/skeinerward.png ]] || fail "no icon"
+# The icon at every size the desktops ask for, each as large as its folder says.
+for size in 16 24 32 48 64 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/skeinerward.png
+  if [[ ! -f $png ]]; then fail "no ${size}x${size} icon"; continue; fi
+  read -r signature width height < <(od -An -tx1 -N24 "$png" | tr -d ' \n' |
+    sed -E 's/^(.{16}).{16}(.{8})(.{8})$/\1 \2 \3/')
+  [[ $signature == 89504e470d0a1a0a && $((16#$width)) == "$size" && $((16#$height)) == "$size" ]] ||
+    fail "the ${size}x${size} icon is not a ${size}x${size} PNG"
+done
 for entry in applications/skeinerward.desktop skeinerward/autostart/skeinerward.desktop; do
   file=$prefix/share/$entry
   [[ -f $file ]] || { fail "no $entry"; continue; }
