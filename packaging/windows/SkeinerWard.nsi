@@ -1,5 +1,5 @@
 ; The per-user installer of SkeinerWard, built on Debian with makensis. The build passes VERSION,
-; VERSION4 (four numbers), PROGRAM (SkeinerWard.exe), README, ICON and OUTFILE.
+; VERSION4 (four numbers), COPYRIGHT_YEAR, PROGRAM (SkeinerWard.exe), README, ICON and OUTFILE.
 ;
 ; The program keeps its settings file beside its executable, so it goes into the user's own
 ; programs folder, which the user can write to; no administrator rights are asked for. The
@@ -32,9 +32,10 @@ BrandingText "${PRODUCT} ${VERSION}"
 VIProductVersion "${VERSION4}"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} Setup"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${U+00A9} ${COPYRIGHT_YEAR} ${PRODUCT}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
