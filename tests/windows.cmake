@@ -49,11 +49,12 @@ add_test(NAME windows_executable_resources
                  ${PROJECT_VERSION} $<TARGET_FILE:skeinerward> $<TARGET_FILE:skein-feed>
                  $<TARGET_FILE:skein-report>)
 
-# The installer, the installed program and the uninstaller in a fresh Wine prefix.
+# The installer, the installed program, its tools and Start-menu entries, and the uninstaller in a
+# fresh Wine prefix.
 if(SKEIN_INSTALLER)
   add_test(NAME windows_installer
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/installer.sh ${SKEIN_INSTALLER}
-                   $<TARGET_FILE:skein-feed> $<TARGET_FILE:skein-poke>)
+                   $<TARGET_FILE:skein-poke>)
 else()
   add_test(NAME windows_installer COMMAND ${CMAKE_COMMAND} -E false)
   message(WARNING "makensis not found (apt-get install nsis): the installer test fails")
