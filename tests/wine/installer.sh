@@ -143,6 +143,9 @@ reinstall_and_remove_settings() {
 # installed skein-feed's sample stream made; the uninstaller leaves both.
 same_path() { [[ ${1,,} == "${2,,}" ]]; }
 entries_and_tools() {
+  # The single entry that versions before the tools put at the top of the menu gives way.
+  mkdir -p "$programs"
+  printf 'an earlier version' >"$programs/SkeinerWard.lnk"
   install_silently
   same_path "$(entry_field SkeinerWard.lnk target)" "$instdir_win\\SkeinerWard.exe" ||
     fail "SkeinerWard.lnk starts $(entry_field SkeinerWard.lnk target)"

@@ -34,6 +34,8 @@ for tool in skein-feed skein-report; do
   [[ ${PIPESTATUS[0]} == 0 ]] || fail "$tool --help: exit code ${PIPESTATUS[0]}"
   grep -q "^Usage: $tool" "$work/help" || fail "$tool --help shows no usage: $(head -c 300 "$work/help")"
 done
+((scenario_ok)) && echo "    ok"
+all_ok=$scenario_ok scenario_ok=1
 
 echo "--- the program logs the sample stream of skein-feed, skein-report writes its page"
 mkdir -p "$work/logs"
@@ -51,6 +53,7 @@ expect_file "$folder/Skeinward.prefs" saved_settings "$(winpath "$work/logs")\\"
 "$wine" "$folder/skein-report.exe" "$(winpath "$work/logs")" --out "$(winpath "$work/page.html")" \
   >"$work/report.out" 2>&1 || fail "skein-report: exit code $?"
 expect_report "$work/page.html" "$work/report.out" 60
+((scenario_ok)) && echo "    ok"
 
-((scenario_ok)) || { echo "windows zip: FAILED"; exit 1; }
+((all_ok && scenario_ok)) || { echo "windows zip: FAILED"; exit 1; }
 echo "windows zip: passed"
