@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's icon, a spool of red thread with a loose end, at every size the systems
-ask for, and writes:
+ask for.
 
+It writes:
   resources/skeinerward.ico                     16, 24, 32, 48, 64, 128 and 256 pixels, 32-bit
                                                 colour with alpha (256 as PNG, the others as BMP
                                                 with their AND mask, as Windows reads them)
@@ -16,7 +17,9 @@ Only the standard library is used, and the output is the same byte for byte on e
 `make-icon.py --check` renders again and fails when a committed file differs.
 """
 
+import argparse
 import math
+import re
 import struct
 import sys
 import zlib
@@ -38,6 +41,12 @@ WHITE = (255, 255, 255)
 # The loose end: falling from the thread past the lower disc and curling away below it.
 TAIL = [(24.5, 15.0), (27.5, 17.5), (29.3, 21.0), (29.5, 25.0), (28.5, 28.5), (26.0, 30.6),
         (22.0, 31.4)]
+
+
+def release():
+    """The release these tools come with, as project() in CMakeLists.txt names it."""
+    cmake = (Path(__file__).resolve().parents[1] / "CMakeLists.txt").read_text()
+    return " ".join(re.search(r"^project\((\w+) VERSION ([\d.]+)", cmake, re.M).groups())
 
 
 def catmull_rom(points, steps=8):
@@ -246,12 +255,14 @@ def outputs():
     return files
 
 
-def main(arguments):
-    if arguments not in ([], ["--check"]):
-        print("usage: make-icon.py [--check]", file=sys.stderr)
-        return 2
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--check", action="store_true",
+                        help="render again and fail when a committed file differs; write nothing")
+    parser.add_argument("--version", action="version", version="make-icon (%s)" % release())
+    arguments = parser.parse_args()
     resources = Path(__file__).resolve().parent.parent / "resources"
-    if arguments == ["--check"]:
+    if arguments.check:
         stale = [name for name, data in outputs().items()
                  if not (resources / name).is_file() or (resources / name).read_bytes() != data]
         for name in stale:
@@ -265,4 +276,4 @@ def main(arguments):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(main())
