@@ -39,7 +39,7 @@ if("$ENV{SKEIN_ENTRIES_FOR_HOME_LOCAL}" STREQUAL "1")
   set(SKEIN_UNIT_PROGRAM "%h/.local/${SKEIN_PROGRAMDIR}/skeinerward")
 else()
   skein_desktop_exec("${prefix}/${SKEIN_BINDIR}/skeinerward" entry_exec)
-  set(entry_icon "${prefix}/${SKEIN_DATADIR}/icons/hicolor/32x32/apps/skeinerward.png")
+  set(entry_icon "${prefix}/${SKEIN_DATADIR}/icons/hicolor/256x256/apps/skeinerward.png")
   skein_unit_path("${prefix}/${SKEIN_PROGRAMDIR}/skeinerward" SKEIN_UNIT_PROGRAM)
 endif()
 
