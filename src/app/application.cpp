@@ -2,6 +2,7 @@
 
 #include "capture/channel_keeper.h"
 #include "capture/record_channel.h"
+#include "settings/settings_text.h"
 
 namespace skein {
 
@@ -41,9 +42,7 @@ void Application::StartUp() {
       quit_ = true;
     } else {
       stored.baseDirectory = std::move(answer);
-      if (!settings_.Save(stored)) {
-        services_.shell.ShowMessage(kSaveErrorTitle, kSaveErrorText);
-      }
+      if (!settings_.Save(stored)) ShowSaveError();
     }
   }
 
@@ -53,8 +52,9 @@ void Application::StartUp() {
       channel_.get(), services_.logTree, services_.system,
       [&shell](std::string_view text) { shell.SetLabelText(text); },
       [&shell](std::string_view text) { shell.ShowNotice(text); });
-  capture_->Restore(std::move(stored.baseDirectory), std::move(stored.lastRecord),
-                    settings_.Path());
+  // The settings file keeps the last record the way SettingsValueAsRestored says.
+  capture_->Restore(std::move(stored.baseDirectory), std::move(stored.lastRecord), settings_.Path(),
+                    &SettingsValueAsRestored);
   // Without a base directory there is nowhere to log to: the program only makes its one pass.
   if (!quit_) capture_->Start();
   services_.shell.AddTrayIcon();
@@ -109,8 +109,13 @@ void Application::ReportUnwritten(const CloseReport& report) {
 
 void Application::SaveSettings() {
   const CaptureState state = capture_->State();
-  if (!settings_.Save({state.baseDirectory, state.lastRecord})) {
-    services_.shell.ShowMessage(kSaveErrorTitle, kSaveErrorText);
+  if (!settings_.Save({state.baseDirectory, state.lastRecord})) ShowSaveError();
+}
+
+void Application::ShowSaveError() {
+  services_.shell.ShowMessage(kSaveErrorTitle, kSaveErrorText);
+  if (const std::string why = services_.files.LastFailure(); !why.empty()) {
+    services_.shell.ShowNotice("Settings file " + settings_.Path() + " cannot be written: " + why);
   }
 }
 
