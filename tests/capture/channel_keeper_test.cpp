@@ -26,7 +26,7 @@ class ChannelKeeperTest : public ::testing::Test {
           EXPECT_EQ(size, platform::kRecordChannelSize);
           if (answers.empty() || answers.front().empty()) {
             if (!answers.empty()) answers.pop_front();
-            return platform::ChannelOpening(std::make_unique<Shared>(block), "");
+            return platform::ChannelOpening(std::make_unique<Shared>(*named), "");
           }
           std::string why = answers.front();
           answers.pop_front();
@@ -44,13 +44,15 @@ class ChannelKeeperTest : public ::testing::Test {
    public:
     explicit Shared(testing::FakeRecordBlock& block) : block_(block) {}
     std::size_t Read(std::span<char> into) override { return block_.Read(into); }
+    platform::BlockStanding Recheck(std::string& why) override { return block_.Recheck(why); }
 
    private:
     testing::FakeRecordBlock& block_;
   };
 
   testing::FakeRecordBlock block;
-  std::deque<std::string> answers;  // an empty answer opens the block
+  testing::FakeRecordBlock* named = &block;  // the object the name holds: what an open gives
+  std::deque<std::string> answers;           // an empty answer opens the named object
   std::vector<std::string> names;
   std::vector<std::string> said;
   OnceNotices notices{[this](std::string_view text) { said.emplace_back(text); }};
@@ -116,6 +118,120 @@ TEST_F(ChannelKeeperTest, AnOpenerWithoutAReasonStillSaysTheChannelCannotBeOpene
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0], "Record channel " + std::string(platform::kRecordChannelName) +
                          " cannot be opened; trying again every second");
+}
+
+// The open block is looked at once a second, never more often, however often it is read.
+TEST_F(ChannelKeeperTest, AnOpenBlockIsLookedAtAgainOnceASecond) {
+  ChannelKeeper keeper = MakeKeeper();
+  for (int poll = 0; poll < 100; ++poll) {
+    ReadOnce(keeper);
+    ReadOnce(keeper);  // a torn copy reads the block again within the same poll
+    now += 10ms;
+  }
+  EXPECT_EQ(block.rechecks, 0) << "not within the first second";
+  ReadOnce(keeper);
+  EXPECT_EQ(block.rechecks, 1);
+  for (int poll = 0; poll < 300; ++poll) {
+    ReadOnce(keeper);
+    now += 10ms;
+  }
+  EXPECT_EQ(block.rechecks, 3) << "once in each second that followed";
+  now += 1h;  // a machine that slept: one look, not one for each second missed
+  ReadOnce(keeper);
+  ReadOnce(keeper);
+  EXPECT_EQ(block.rechecks, 4);
+  EXPECT_EQ(names.size(), 1u);
+  EXPECT_TRUE(said.empty());
+}
+
+// A writer that removes its object and makes a new one is followed within a second, under the
+// rules of the start: a sound object silently, anything else refused and said once.
+TEST_F(ChannelKeeperTest, ANameMadeAnewIsFollowedAsAtTheStart) {
+  struct Case {
+    const char* name;
+    std::deque<std::string> answers;  // the opener's, from the first attempt after the change
+    std::vector<std::string> said;
+  };
+  const std::string channel = "Record channel " + std::string(platform::kRecordChannelName);
+  const Case cases[] = {
+      {"the writer's new object", {""}, {}},
+      {"another user's object, then the writer's",
+       {"is not ours: owner 1001, mode 0666", "is not ours: owner 1001, mode 0666", ""},
+       {channel + " is not ours: owner 1001, mode 0666; trying again every second",
+        channel + " is open; capturing"}},
+      {"a link, then the writer's",
+       {"is a link, not a shared-memory object", ""},
+       {channel + " is a link, not a shared-memory object; trying again every second",
+        channel + " is open; capturing"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeRecordBlock old;
+    testing::FakeRecordBlock renewed;
+    named = &old;
+    names.clear();
+    said.clear();
+    old.Publish("2026-12-11 12:00:00 the last record before the restart 1");
+    ChannelKeeper keeper = MakeKeeper();
+    ReadOnce(keeper);
+
+    old.standing = platform::BlockStanding::kReplaced;
+    named = &renewed;
+    renewed.Publish("2026-12-11 12:00:05 the first record after the restart 1");
+    answers.assign(c.answers.begin(), c.answers.end());
+    now += 1s;
+    const int oldReads = old.reads;
+    std::array<char, 256> into{};
+    std::size_t got = keeper.Read(into);
+    for (std::size_t attempt = 1; attempt < c.answers.size(); ++attempt) {
+      EXPECT_EQ(got, 0u) << "nothing is read while the name is refused";
+      for (int poll = 0; poll < 100; ++poll) {
+        now += 10ms;
+        got = keeper.Read(into);
+      }
+    }
+    EXPECT_EQ(old.reads, oldReads) << "the old object is read no more";
+    ASSERT_EQ(got, 256u);
+    EXPECT_EQ(std::string(into.data()), "2026-12-11 12:00:05 the first record after the restart 1");
+    EXPECT_EQ(names.size(), 1 + c.answers.size()) << "one attempt a second";
+    EXPECT_EQ(said, c.said);
+  }
+}
+
+// The block went bad while open (widened to everyone, given to another user): it is let go at
+// once, said once as at the start, and taken again when the opener finds it sound.
+TEST_F(ChannelKeeperTest, ABlockNoLongerOursIsLetGoAndTakenAgainWhenSound) {
+  const std::string channel = "Record channel " + std::string(platform::kRecordChannelName);
+  block.Publish("2026-12-11 12:00:00 ours 1");
+  ChannelKeeper keeper = MakeKeeper();
+  EXPECT_EQ(ReadOnce(keeper), 256u);
+
+  block.standing = platform::BlockStanding::kRefused;
+  block.refusal = "is not ours: owner 0, mode 0666";
+  now += 1s;
+  const int reads = block.reads;
+  EXPECT_EQ(ReadOnce(keeper), 0u);
+  EXPECT_FALSE(keeper.IsOpen());
+  EXPECT_EQ(block.reads, reads) << "nothing more is read from it";
+  ASSERT_EQ(said, std::vector<std::string>{channel + " is not ours: owner 0, mode 0666; trying "
+                                                     "again every second"});
+
+  // Still widened a second later: the opener refuses it in the same words, said no more.
+  answers = {"is not ours: owner 0, mode 0666"};
+  for (int poll = 0; poll < 100; ++poll) {
+    now += 10ms;
+    EXPECT_EQ(ReadOnce(keeper), 0u);
+  }
+  EXPECT_EQ(names.size(), 2u);
+  EXPECT_EQ(said.size(), 1u);
+
+  block.standing = platform::BlockStanding::kSound;
+  now += 1s;
+  EXPECT_EQ(ReadOnce(keeper), 256u);
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      channel + " is not ours: owner 0, mode 0666; trying again every second",
+                      channel + " is open; capturing"}));
 }
 
 }  // namespace
