@@ -138,13 +138,15 @@ TEST_P(StrayBusErrorTest, IsHandledAsWithoutUsAndTheGuardStaysArmed) {
         if (c.before == StrayCase::Before::kHandler) ::signal(SIGBUS, CountBusError);
         char into[8];
         if (!GuardedCopy(into, view_, sizeof into)) ::_exit(2);
-        if (c.stray == StrayCase::Stray::kSent) ::kill(::getpid(), SIGBUS);
+        // As kill -BUS does, but to this thread, so that it has come when raise returns.
+        if (c.stray == StrayCase::Stray::kSent) ::raise(SIGBUS);
         if (c.stray == StrayCase::Stray::kFaultNotAgain) SendFaultToSelf();
         if (c.stray == StrayCase::Stray::kFault) {
           if (::ftruncate(fd_, 0) != 0) ::_exit(4);
           volatile char load = view_[0];
           (void)load;
         }
+        if (!c.goesOn) ::_exit(6);  // should have ended here
         if (c.before == StrayCase::Before::kHandler && handled != 1) ::_exit(3);
         if (::ftruncate(fd_, 0) != 0) ::_exit(4);
         ::_exit(GuardedCopy(into, view_, sizeof into) ? 5 : kGuarded);
