@@ -27,6 +27,7 @@ ChannelKeeper::ChannelKeeper(Opener open, OnceNotices& notices, Clock clock)
 void ChannelKeeper::TryOpen(TimePoint now) {
   lastTry_ = now;
   lastCheck_ = now;
+  readsSinceCheck_ = 0;
   platform::ChannelOpening opening =
       open_(platform::kRecordChannelName, platform::kRecordChannelSize);
   block_ = std::move(opening.block);
@@ -40,6 +41,7 @@ void ChannelKeeper::TryOpen(TimePoint now) {
 
 void ChannelKeeper::Recheck(TimePoint now) {
   lastCheck_ = now;
+  readsSinceCheck_ = 0;
   std::string why;
   switch (block_->Recheck(why)) {
     case platform::BlockStanding::kSound:
@@ -58,9 +60,15 @@ void ChannelKeeper::Recheck(TimePoint now) {
 }
 
 std::size_t ChannelKeeper::Read(std::span<char> into) {
-  const TimePoint now = clock_();
-  if (block_ && now - lastCheck_ >= kRecheckInterval) Recheck(now);
+  if (block_) {
+    if (readsSinceCheck_ < kReadsWithoutClock) {
+      ++readsSinceCheck_;
+    } else if (const TimePoint now = clock_(); now - lastCheck_ >= kRecheckInterval) {
+      Recheck(now);
+    }
+  }
   if (!block_) {
+    const TimePoint now = clock_();
     if (now - lastTry_ >= kRetryInterval) TryOpen(now);
     if (!block_) {
       notices_.Say(kSubject, ChannelText(refusal_ + "; trying again every second"));

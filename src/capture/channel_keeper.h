@@ -28,6 +28,9 @@ class ChannelKeeper final : public platform::RecordBlock {
 
   static constexpr std::chrono::seconds kRetryInterval{1};
   static constexpr std::chrono::seconds kRecheckInterval{1};
+  // Reads after a look that do not ask the clock: a quiet poll, one read every 10 ms, then costs
+  // no more than before, and a look still comes within the second.
+  static constexpr int kReadsWithoutClock = 90;
 
   // Makes the first attempt at once. Its refusal is said at the first read, on the capture thread,
   // after the label's first text, which would otherwise hide it.
@@ -49,6 +52,7 @@ class ChannelKeeper final : public platform::RecordBlock {
   std::string refusal_;  // what the last attempt gave, not yet said
   TimePoint lastTry_;
   TimePoint lastCheck_;
+  int readsSinceCheck_ = 0;
 };
 
 }  // namespace skein

@@ -32,12 +32,28 @@ class ChannelKeeperTest : public ::testing::Test {
           answers.pop_front();
           return platform::ChannelOpening(nullptr, why);
         },
-        notices, [this] { return now; });
+        notices,
+        [this] {
+          ++clockAsked;
+          return now;
+        });
   }
 
   std::size_t ReadOnce(ChannelKeeper& keeper) {
     std::array<char, 256> into{};
     return keeper.Read(into);
+  }
+
+  // Polls as the capture loop does, one read every 10 ms, until `span` has passed; what the last
+  // read gave is in `last`, its count returned.
+  std::size_t PollFor(ChannelKeeper& keeper, Clock::duration span) {
+    std::size_t got = 0;
+    for (const Clock::time_point end = now + span; now < end;) {
+      now += 10ms;
+      last.fill('\0');
+      got = keeper.Read(last);
+    }
+    return got;
   }
 
   class Shared final : public platform::RecordBlock {
@@ -57,6 +73,8 @@ class ChannelKeeperTest : public ::testing::Test {
   std::vector<std::string> said;
   OnceNotices notices{[this](std::string_view text) { said.emplace_back(text); }};
   Clock::time_point now{};
+  int clockAsked = 0;
+  std::array<char, 256> last{};
 };
 
 TEST_F(ChannelKeeperTest, ASoundChannelIsOpenedOnceAndSaysNothing) {
@@ -120,19 +138,19 @@ TEST_F(ChannelKeeperTest, AnOpenerWithoutAReasonStillSaysTheChannelCannotBeOpene
                          " cannot be opened; trying again every second");
 }
 
-// The open block is looked at once a second, never more often, however often it is read.
+// The open block is looked at once a second, never more often, however often it is read, and a
+// quiet poll, one read every 10 ms, mostly asks no clock.
 TEST_F(ChannelKeeperTest, AnOpenBlockIsLookedAtAgainOnceASecond) {
   ChannelKeeper keeper = MakeKeeper();
-  for (int poll = 0; poll < 100; ++poll) {
-    ReadOnce(keeper);
-    ReadOnce(keeper);  // a torn copy reads the block again within the same poll
-    now += 10ms;
-  }
+  clockAsked = 0;
+  PollFor(keeper, 990ms);
   EXPECT_EQ(block.rechecks, 0) << "not within the first second";
-  ReadOnce(keeper);
+  EXPECT_LT(clockAsked, 20);
+  PollFor(keeper, 10ms);
   EXPECT_EQ(block.rechecks, 1);
   for (int poll = 0; poll < 300; ++poll) {
     ReadOnce(keeper);
+    ReadOnce(keeper);  // a torn copy reads the block again within the same poll
     now += 10ms;
   }
   EXPECT_EQ(block.rechecks, 3) << "once in each second that followed";
@@ -173,29 +191,23 @@ TEST_F(ChannelKeeperTest, ANameMadeAnewIsFollowedAsAtTheStart) {
     said.clear();
     old.Publish("2026-12-11 12:00:00 the last record before the restart 1");
     ChannelKeeper keeper = MakeKeeper();
-    ReadOnce(keeper);
+    PollFor(keeper, 500ms);
 
     old.standing = platform::BlockStanding::kReplaced;
     named = &renewed;
     renewed.Publish("2026-12-11 12:00:05 the first record after the restart 1");
     answers.assign(c.answers.begin(), c.answers.end());
-    now += 1s;
+    PollFor(keeper, 500ms);
+    EXPECT_EQ(names.size(), 2u) << "the name is opened again at the first look";
     const int oldReads = old.reads;
-    std::array<char, 256> into{};
-    std::size_t got = keeper.Read(into);
-    for (std::size_t attempt = 1; attempt < c.answers.size(); ++attempt) {
-      EXPECT_EQ(got, 0u) << "nothing is read while the name is refused";
-      for (int poll = 0; poll < 100; ++poll) {
-        now += 10ms;
-        got = keeper.Read(into);
-      }
-    }
+    const std::size_t got = PollFor(keeper, (c.answers.size() - 1) * 1s + 100ms);
     EXPECT_EQ(old.reads, oldReads) << "the old object is read no more";
     ASSERT_EQ(got, 256u);
-    EXPECT_EQ(std::string(into.data()), "2026-12-11 12:00:05 the first record after the restart 1");
+    EXPECT_EQ(std::string(last.data()), "2026-12-11 12:00:05 the first record after the restart 1");
     EXPECT_EQ(names.size(), 1 + c.answers.size()) << "one attempt a second";
     EXPECT_EQ(said, c.said);
   }
+  named = &block;
 }
 
 // The block went bad while open (widened to everyone, given to another user): it is let go at
@@ -204,30 +216,26 @@ TEST_F(ChannelKeeperTest, ABlockNoLongerOursIsLetGoAndTakenAgainWhenSound) {
   const std::string channel = "Record channel " + std::string(platform::kRecordChannelName);
   block.Publish("2026-12-11 12:00:00 ours 1");
   ChannelKeeper keeper = MakeKeeper();
-  EXPECT_EQ(ReadOnce(keeper), 256u);
+  EXPECT_EQ(PollFor(keeper, 500ms), 256u);
 
   block.standing = platform::BlockStanding::kRefused;
   block.refusal = "is not ours: owner 0, mode 0666";
-  now += 1s;
-  const int reads = block.reads;
-  EXPECT_EQ(ReadOnce(keeper), 0u);
+  EXPECT_EQ(PollFor(keeper, 500ms), 0u) << "let go at the look, a second after the open";
   EXPECT_FALSE(keeper.IsOpen());
+  const int reads = block.reads;
+  PollFor(keeper, 500ms);
   EXPECT_EQ(block.reads, reads) << "nothing more is read from it";
   ASSERT_EQ(said, std::vector<std::string>{channel + " is not ours: owner 0, mode 0666; trying "
                                                      "again every second"});
 
   // Still widened a second later: the opener refuses it in the same words, said no more.
   answers = {"is not ours: owner 0, mode 0666"};
-  for (int poll = 0; poll < 100; ++poll) {
-    now += 10ms;
-    EXPECT_EQ(ReadOnce(keeper), 0u);
-  }
+  EXPECT_EQ(PollFor(keeper, 1s), 0u);
   EXPECT_EQ(names.size(), 2u);
   EXPECT_EQ(said.size(), 1u);
 
   block.standing = platform::BlockStanding::kSound;
-  now += 1s;
-  EXPECT_EQ(ReadOnce(keeper), 256u);
+  EXPECT_EQ(PollFor(keeper, 1s), 256u);
   EXPECT_EQ(names.size(), 3u);
   EXPECT_EQ(said, (std::vector<std::string>{
                       channel + " is not ours: owner 0, mode 0666; trying again every second",
