@@ -39,7 +39,7 @@ void ChannelKeeper::TryOpen(TimePoint now) {
   refusal_ = opening.why.empty() ? "cannot be opened" : std::move(opening.why);
 }
 
-void ChannelKeeper::Recheck(TimePoint now) {
+void ChannelKeeper::LookAgain(TimePoint now) {
   lastCheck_ = now;
   readsSinceCheck_ = 0;
   std::string why;
@@ -64,7 +64,7 @@ std::size_t ChannelKeeper::Read(std::span<char> into) {
     if (readsSinceCheck_ < kReadsWithoutClock) {
       ++readsSinceCheck_;
     } else if (const TimePoint now = clock_(); now - lastCheck_ >= kRecheckInterval) {
-      Recheck(now);
+      LookAgain(now);
     }
   }
   if (!block_) {

@@ -43,7 +43,7 @@ class ChannelKeeper final : public platform::RecordBlock {
   using TimePoint = std::chrono::steady_clock::time_point;
 
   void TryOpen(TimePoint now);
-  void Recheck(TimePoint now);
+  void LookAgain(TimePoint now);
 
   Opener open_;
   OnceNotices& notices_;
