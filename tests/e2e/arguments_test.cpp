@@ -121,7 +121,8 @@ class ArgumentsTest : public testing::ProgramTest {
     }
   }
 
-  static constexpr int kDisplay = 91;
+  // Used only where the program probes a display: the sanitizer builds have no desktop program.
+  [[maybe_unused]] static constexpr int kDisplay = 91;
   bool displayFolder = false;
   int listener = -1;
 };
