@@ -121,8 +121,9 @@ class ArgumentsTest : public testing::ProgramTest {
     }
   }
 
-  // Used only where the program probes a display: the sanitizer builds have no desktop program.
-  [[maybe_unused]] static constexpr int kDisplay = 91;
+#ifdef SKEIN_PROBES_DISPLAY
+  static constexpr int kDisplay = 91;
+#endif
   bool displayFolder = false;
   int listener = -1;
 };
