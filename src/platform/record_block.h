@@ -14,8 +14,15 @@ namespace skein::platform {
 inline constexpr std::string_view kRecordChannelName = "KVOR_300871_140263_GATE1";
 inline constexpr std::size_t kRecordChannelSize = 256;
 
-// The named shared-memory block a writer publishes its latest record in. Opened once; it stays
-// open until the process ends and is never resized or cleared by this program.
+// What a fresh look at an open block and at its name found (RecordBlock::Recheck).
+enum class BlockStanding {
+  kSound,     // go on reading this block
+  kReplaced,  // the name holds something else now: open the channel again, as at the start
+  kRefused,   // the block is no longer one the program would take: read nothing more from it
+};
+
+// The named shared-memory block a writer publishes its latest record in. It is never resized or
+// cleared by this program.
 class RecordBlock {
  public:
   virtual ~RecordBlock() = default;
@@ -25,6 +32,18 @@ class RecordBlock {
   // changing its bytes may still count the zero bytes past its new end, which leaves the text at
   // its start the same. The writer may change the bytes meanwhile.
   virtual std::size_t Read(std::span<char> into) = 0;
+
+  // Looks again at the block and at what its name holds now; the caller decides how often. Where
+  // a name can be removed and made anew while the block is open, a writer that restarts leaves
+  // us on its old object, and the owner may widen the object to other users meanwhile; the
+  // object's size is asked again too, since it can change while the bytes do not. `why` is set
+  // only with kRefused, in the same words as the opener's refusal. No allocation while the block
+  // is sound. Where a named object lives as long as any handle to it, a writer that makes it again
+  // gets ours, so the block stays as it is.
+  virtual BlockStanding Recheck(std::string& why) {
+    (void)why;
+    return BlockStanding::kSound;
+  }
 };
 
 // What an attempt to open the channel gave: the block, or why there is none, in a few words that

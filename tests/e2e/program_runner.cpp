@@ -64,6 +64,7 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   pid_ = -1;
+  if (WIFSIGNALED(status)) endingSignal_ = WTERMSIG(status);
   if (!WIFEXITED(status)) return std::nullopt;
   return WEXITSTATUS(status);
 }

@@ -27,9 +27,12 @@ class ChildProcess {
   // The exit code, or nothing when it did not exit within `limit` (it is then killed) or died of
   // a signal.
   std::optional<int> Wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // The signal that ended the program, once Wait found that one did; 0 otherwise.
+  int EndingSignal() const { return endingSignal_; }
 
  private:
   pid_t pid_ = -1;
+  int endingSignal_ = 0;
 };
 
 // A terminal for a program's standard output. The headless program shows the start of each record

@@ -39,9 +39,20 @@ class FakeRecordBlock final : public platform::RecordBlock {
     return n;
   }
 
+  platform::BlockStanding Recheck(std::string& why) override {
+    std::lock_guard lock(mutex_);
+    ++rechecks;
+    if (standing == platform::BlockStanding::kRefused) why = refusal;
+    return standing;
+  }
+
   std::string bytes;
   std::deque<std::string> queued;
   int reads = 0;
+  // What the next rechecks find.
+  platform::BlockStanding standing = platform::BlockStanding::kSound;
+  std::string refusal;
+  int rechecks = 0;
 
  private:
   std::mutex mutex_;

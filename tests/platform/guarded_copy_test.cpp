@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
 #include <cstring>
 #include <string>
 
@@ -89,6 +91,83 @@ TEST_F(GuardedCopyTest, ABusErrorOutsideACopyStillEndsTheProgram) {
       },
       EndedByTheFault, "");
 }
+
+// A SIGBUS that no guarded copy caused, while SIGBUS does what it did before the first guarded
+// copy: it is handled as it would be without us, and whenever the program goes on, the guard
+// still catches the next object cut under a copy. Each case runs in a process of its own, so the
+// first guarded copy comes after the case has set SIGBUS up.
+struct StrayCase {
+  const char* name;
+  enum class Before { kDefault, kIgnored, kHandler } before;
+  enum class Stray { kSent, kFault, kFaultNotAgain } stray;
+  bool goesOn;
+
+  friend void PrintTo(const StrayCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class StrayBusErrorTest : public GuardedCopyTest, public ::testing::WithParamInterface<StrayCase> {
+ protected:
+  static constexpr int kGuarded = 7;
+
+  static void CountBusError(int) { handled = handled + 1; }
+
+  // A fault that does not come back when its load runs again, as when the object grew back in
+  // between: a process may send itself a SIGBUS that says it is a fault.
+  static void SendFaultToSelf() {
+    siginfo_t info{};
+    info.si_signo = SIGBUS;
+    info.si_code = BUS_ADRERR;
+    ::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::gettid(), SIGBUS, &info);
+  }
+
+  static inline volatile sig_atomic_t handled = 0;
+};
+
+TEST_P(StrayBusErrorTest, IsHandledAsWithoutUsAndTheGuardStaysArmed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const StrayCase& c = GetParam();
+  const auto ending = [&c](int status) {
+    if (c.goesOn) return WIFEXITED(status) && WEXITSTATUS(status) == kGuarded;
+    return EndedByTheFault(status);
+  };
+  EXPECT_EXIT(
+      {
+        // The default, for a sanitizer's own handler too.
+        if (c.before == StrayCase::Before::kDefault) ::signal(SIGBUS, SIG_DFL);
+        if (c.before == StrayCase::Before::kIgnored) ::signal(SIGBUS, SIG_IGN);
+        if (c.before == StrayCase::Before::kHandler) ::signal(SIGBUS, CountBusError);
+        char into[8];
+        if (!GuardedCopy(into, view_, sizeof into)) ::_exit(2);
+        // As kill -BUS does, but to this thread, so that it has come when raise returns.
+        if (c.stray == StrayCase::Stray::kSent) ::raise(SIGBUS);
+        if (c.stray == StrayCase::Stray::kFaultNotAgain) SendFaultToSelf();
+        if (c.stray == StrayCase::Stray::kFault) {
+          if (::ftruncate(fd_, 0) != 0) ::_exit(4);
+          volatile char load = view_[0];
+          (void)load;
+        }
+        if (!c.goesOn) ::_exit(6);  // should have ended here
+        if (c.before == StrayCase::Before::kHandler && handled != 1) ::_exit(3);
+        if (::ftruncate(fd_, 0) != 0) ::_exit(4);
+        ::_exit(GuardedCopy(into, view_, sizeof into) ? 5 : kGuarded);
+      },
+      ending, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrayBusErrorTest,
+    ::testing::Values(StrayCase{"SentWhileDefaultEndsTheProgram", StrayCase::Before::kDefault,
+                                StrayCase::Stray::kSent, false},
+                      StrayCase{"SentWhileIgnoredIsIgnored", StrayCase::Before::kIgnored,
+                                StrayCase::Stray::kSent, true},
+                      StrayCase{"SentGoesToTheProgramsHandler", StrayCase::Before::kHandler,
+                                StrayCase::Stray::kSent, true},
+                      StrayCase{"AFaultThatDoesNotComeBackLeavesTheGuardArmed",
+                                StrayCase::Before::kDefault, StrayCase::Stray::kFaultNotAgain,
+                                true},
+                      StrayCase{"AFaultWhileIgnoredEndsTheProgram", StrayCase::Before::kIgnored,
+                                StrayCase::Stray::kFault, false}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
 }  // namespace skein::platform

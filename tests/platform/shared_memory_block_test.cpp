@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -384,6 +385,123 @@ TEST_F(SharedMemoryBlockTest, ARootObjectReadableOnlyIsReadByAnotherUser) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace skein::platform
+
+namespace skein::platform {
+namespace {
+
+// What the name and the open object turn into while the block is open, and what a recheck then
+// finds: another object under the name is followed, a name that is gone leaves the object to be
+// read on, and an object the opener would refuse now is refused in the opener's words.
+TEST_F(SharedMemoryBlockTest, ARecheckFindsWhatBecameOfTheNameAndTheObject) {
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& name, const std::string& path, int held);
+    BlockStanding standing;
+    std::string refusal;  // with kRefused
+    bool needsRoot;
+  };
+  const std::string me = std::to_string(::geteuid());
+  const Case cases[] = {
+      {"nothing", [](const std::string&, const std::string&, int) {}, BlockStanding::kSound, "",
+       false},
+      {"the name removed",
+       [](const std::string& name, const std::string&, int) { ::shm_unlink(name.c_str()); },
+       BlockStanding::kSound, "", false},
+      {"the name removed and made again",
+       [](const std::string& name, const std::string&, int) {
+         ::shm_unlink(name.c_str());
+         const int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+         ASSERT_GE(fd, 0);
+         ::close(fd);
+       },
+       BlockStanding::kReplaced, "", false},
+      {"a link put under the name",
+       [](const std::string&, const std::string& path, int) {
+         ::unlink(path.c_str());
+         ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0);
+       },
+       BlockStanding::kReplaced, "", false},
+      {"a directory put under the name",
+       [](const std::string&, const std::string& path, int) {
+         ::unlink(path.c_str());
+         ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+       },
+       BlockStanding::kReplaced, "", false},
+      {"the object widened to everyone",
+       [](const std::string&, const std::string&, int held) { ASSERT_EQ(::fchmod(held, 0666), 0); },
+       BlockStanding::kRefused, "is not ours: owner " + me + ", mode 0666", false},
+      {"the object made writable by the group",
+       [](const std::string&, const std::string&, int held) { ASSERT_EQ(::fchmod(held, 0620), 0); },
+       BlockStanding::kRefused, "is not ours: owner " + me + ", mode 0620", false},
+      {"the object given to another user",
+       [](const std::string&, const std::string&, int held) {
+         ASSERT_EQ(::fchown(held, 65534, 65534), 0);
+       },
+       BlockStanding::kRefused, "is not ours: owner 65534, mode 0600", true},
+      {"the name removed, then the object widened",
+       [](const std::string& name, const std::string&, int held) {
+         ::shm_unlink(name.c_str());
+         ASSERT_EQ(::fchmod(held, 0646), 0);
+       },
+       BlockStanding::kRefused, "is not ours: owner " + me + ", mode 0646", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    const std::string name = UniqueName();
+    const std::string path = PathOf(name);
+    auto block = SharedMemoryBlock::Open(name);
+    ASSERT_NE(block, nullptr);
+    auto writer = tools::RecordWriter::Open(name);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->Publish("2026-12-11 12:00:00 in the object 1"));
+    EXPECT_EQ(ReadAll(*block, 36), "2026-12-11 12:00:00 in the object 1"s + '\0');
+    const int held = ::shm_open(name.c_str(), O_RDWR, 0);
+    ASSERT_GE(held, 0);
+
+    c.change(name, path, held);
+    std::string why = "untouched";
+    EXPECT_EQ(block->Recheck(why), c.standing);
+    EXPECT_EQ(why, c.standing == BlockStanding::kRefused ? c.refusal : "untouched");
+    if (c.standing == BlockStanding::kSound) {
+      ASSERT_TRUE(writer->Publish("2026-12-11 12:00:01 still read 1"));
+      EXPECT_EQ(ReadAll(*block, 33), "2026-12-11 12:00:01 still read 1"s + '\0');
+    }
+    ::close(held);
+  }
+}
+
+// A writer with a stale mapping writes its record while the object is small, then the object is
+// made whole again: the bytes stay the same while the size grows, so only a read that asks the
+// size again gives the record whole. A recheck does.
+TEST_F(SharedMemoryBlockTest, ASizeThatChangedWhileTheBytesDidNotIsSeenAtTheRecheck) {
+  const std::string name = UniqueName();
+  auto block = SharedMemoryBlock::Open(name);
+  ASSERT_NE(block, nullptr);
+  const int fd = ::shm_open(name.c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  void* view = ::mmap(nullptr, 256, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(view, MAP_FAILED);
+  EXPECT_EQ(ReadAll(*block, 256), std::string(256, '\0'));
+
+  const std::string record = "2026-12-11 12:00:00 written while the object was small 1";
+  ASSERT_EQ(::ftruncate(fd, 10), 0);
+  std::memcpy(view, record.c_str(), record.size() + 1);
+  EXPECT_EQ(ReadAll(*block, 256), record.substr(0, 10)) << "read within the object's size";
+  ASSERT_EQ(::ftruncate(fd, 256), 0);
+  if (ContentOf(name).substr(0, record.size()) != record) {
+    GTEST_SKIP() << "this kernel clears the bytes past an object's end when it grows";
+  }
+
+  std::string why;
+  EXPECT_EQ(block->Recheck(why), BlockStanding::kSound);
+  EXPECT_EQ(ReadAll(*block, 256).substr(0, record.size() + 1), record + '\0');
+  ::munmap(view, 256);
+  ::close(fd);
 }
 
 }  // namespace

@@ -31,9 +31,8 @@ constexpr mode_t kCreateMode = S_IRUSR | S_IWUSR;
 // Why an existing object is not taken, or empty when it is sound. Another local user can make the
 // name first in the shared /dev/shm: their object would let them read our writer's records or
 // feed their own into our log. Root's is the system's, as a writer running as a service leaves it.
-std::string RefusalOf(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return std::string("cannot be examined: ") + std::strerror(errno);
+// Nothing is allocated for a sound object.
+std::string RefusalOf(const struct stat& info) {
   if (!S_ISREG(info.st_mode)) return "is not a shared-memory object";
   const bool ownerSound = info.st_uid == ::geteuid() || info.st_uid == 0;
   if (ownerSound && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};
@@ -42,6 +41,21 @@ std::string RefusalOf(int fd) {
                 static_cast<unsigned long>(info.st_uid),
                 static_cast<unsigned>(info.st_mode & 07777));
   return detail;
+}
+
+std::string RefusalOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::string("cannot be examined: ") + std::strerror(errno);
+  return RefusalOf(info);
+}
+
+// Where the system shows the object `name` (one leading slash, checked by the open).
+std::string PathOf(std::string_view name) {
+  return "/dev/shm" + std::string(name);
+}
+
+std::size_t SizeOf(const struct stat& info) {
+  return info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
 }
 
 std::string OpenFailure(int error) {
@@ -112,20 +126,29 @@ UniqueFd OpenSharedMemoryObject(std::string_view name, std::size_t size, std::st
 
 std::size_t SharedMemoryObjectSize(int descriptor) {
   struct stat info {};
-  if (::fstat(descriptor, &info) != 0 || info.st_size <= 0) return 0;
-  return static_cast<std::size_t>(info.st_size);
+  if (::fstat(descriptor, &info) != 0) return 0;
+  return SizeOf(info);
 }
 
 std::unique_ptr<SharedMemoryBlock> SharedMemoryBlock::Open(std::string_view name, std::size_t size,
                                                            std::string* why) {
   UniqueFd descriptor = OpenSharedMemoryObject(name, size, why);
   if (!descriptor.Valid()) return nullptr;
-  return std::unique_ptr<SharedMemoryBlock>(new (std::nothrow)
-                                                SharedMemoryBlock(std::move(descriptor), size));
+  std::unique_ptr<SharedMemoryBlock> block(
+      new (std::nothrow) SharedMemoryBlock(std::move(descriptor), size, PathOf(name)));
+  if (!block) return nullptr;
+  struct stat info {};
+  if (::fstat(block->descriptor_.Get(), &info) != 0) {
+    if (why != nullptr) *why = std::string("cannot be examined: ") + std::strerror(errno);
+    return nullptr;
+  }
+  block->device_ = info.st_dev;
+  block->inode_ = info.st_ino;
+  return block;
 }
 
-SharedMemoryBlock::SharedMemoryBlock(UniqueFd descriptor, std::size_t size)
-    : descriptor_(std::move(descriptor)), size_(size) {}
+SharedMemoryBlock::SharedMemoryBlock(UniqueFd descriptor, std::size_t size, std::string path)
+    : descriptor_(std::move(descriptor)), size_(size), path_(std::move(path)) {}
 
 SharedMemoryBlock::~SharedMemoryBlock() {
   Unmap();
@@ -146,6 +169,29 @@ std::size_t SharedMemoryBlock::Read(std::span<char> into) {
   seen_.assign(into.data(), into.size());
   seenCount_ = std::min(into.size(), SharedMemoryObjectSize(descriptor_.Get()));
   return seenCount_;
+}
+
+BlockStanding SharedMemoryBlock::Recheck(std::string& why) {
+  struct stat info {};
+  if (::lstat(path_.c_str(), &info) == 0) {
+    if (info.st_dev != device_ || info.st_ino != inode_) return BlockStanding::kReplaced;
+    return Judge(info, why);
+  }
+  // The name is gone: this object is read on until the name holds another.
+  if (::fstat(descriptor_.Get(), &info) != 0) return BlockStanding::kSound;
+  return Judge(info, why);
+}
+
+BlockStanding SharedMemoryBlock::Judge(const struct stat& info, std::string& why) {
+  std::string refusal = RefusalOf(info);
+  if (!refusal.empty()) {
+    why = std::move(refusal);
+    return BlockStanding::kRefused;
+  }
+  // A size that changed while the bytes did not (made smaller, written, made whole again) would
+  // otherwise keep the count of the last change.
+  seenCount_ = std::min(seen_.size(), SizeOf(info));
+  return BlockStanding::kSound;
 }
 
 bool SharedMemoryBlock::Mapped() {
