@@ -395,5 +395,56 @@ TEST_F(PosixLogTreeTest, ReadersLocksLeaveTwoWritersUntilOneTakesTheLock) {
   EXPECT_EQ(Read(root / "12.log"), "first\r\nsecond\r\nfirst again\r\nsecond again\r\n");
 }
 
+// A level below the base that another user owns is theirs to empty: it is refused, as root too,
+// while a level of root's is the system's and taken. The tree is opened as an unprivileged user.
+TEST_F(PosixLogTreeTest, ALevelOfAnotherUserIsRefused) {
+  struct Case {
+    const char* name;
+    const char* level;  // below the base, made with this owner and mode 0777
+    uid_t owner;
+    std::string answer;  // the open's failed depth and reason, or "opened"
+  };
+  const Case cases[] = {
+      {"another user's year", "2026", testing::kOtherUser, "1 a directory of another user"},
+      {"another user's day", "2026/12/11", testing::kOtherUser, "3 a directory of another user"},
+      {"root's month", "2026/12", 0, "opened"},
+      {"the user's own day", "2026/12/11", testing::kUser, "opened"},
+  };
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "base");
+    fs::create_directories(root / "base" / c.level);
+    fs::path level = root / "base";
+    ASSERT_EQ(::chown(level.c_str(), testing::kUser, testing::kUser), 0);
+    for (const fs::path& part : fs::path(c.level)) {
+      level /= part;
+      const bool planted = level == root / "base" / c.level;
+      const uid_t owner = planted ? c.owner : testing::kUser;
+      ASSERT_EQ(::chown(level.c_str(), owner, owner), 0);
+      ASSERT_EQ(::chmod(level.c_str(), planted ? 0777 : 0755), 0);
+    }
+    const std::optional<std::string> answer = testing::AnswerAsUser(testing::kUser, [&] {
+      const TreeOpening opening =
+          PosixLogTree().OpenForAppend((root / "base").string(), kLevels, "12.log");
+      if (opening.file) return std::string("opened");
+      return std::to_string(opening.failedDepth) + " " + opening.reason;
+    });
+    if (!answer) GTEST_SKIP() << "cannot become another user";
+    EXPECT_EQ(*answer, c.answer);
+    if (c.owner == testing::kOtherUser) {
+      EXPECT_TRUE(fs::is_empty(root / "base" / c.level)) << "nothing made in their directory";
+    }
+  }
+  fs::remove_all(root / "base");
+  fs::create_directories(root / "base/2026");
+  ASSERT_EQ(::chown((root / "base/2026").c_str(), testing::kUser, testing::kUser), 0);
+  const TreeOpening asRoot = Open(root / "base");
+  EXPECT_EQ(asRoot.file, nullptr);
+  EXPECT_EQ(asRoot.failedDepth, 1u);
+  EXPECT_EQ(asRoot.reason, "a directory of another user") << "root takes no one else's either";
+}
+
 }  // namespace
 }  // namespace skein::platform

@@ -162,6 +162,13 @@ TreeOpening PosixLogTree::OpenForAppend(std::string_view base, std::span<const s
     if (!level) return Refused(depth, std::string(kZeroByte));
     UniqueFd next = OpenOrMakeDirectory(directory.Get(), *level, O_NOFOLLOW);
     if (!next.Valid()) return Refused(depth, BelowBaseReason(errno, directory.Get(), *level));
+    // Whoever owns a level may empty it or swap what lies in it, the open log among it; root's
+    // directories are the system's own.
+    struct stat status {};
+    if (::fstat(next.Get(), &status) != 0) return Refused(depth, SystemReason(errno));
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
+      return Refused(depth, "a directory of another user");
+    }
     directory = std::move(next);
   }
 
