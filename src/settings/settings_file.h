@@ -41,7 +41,8 @@ class SettingsFile {
 
   // Reads the base directory and the last record, first writing the first-run file when there is
   // none. A file that exists is never replaced here: when it cannot be read (no permission, an I/O
-  // error, no regular file, far too large) the values come back empty and marked unreadable.
+  // error, no regular file, far too large, another user's link) the values come back empty and
+  // marked unreadable.
   StoredSettings Load();
   // Writes the whole file anew. False when it could not be written, in which case the previous
   // file is left as it was; the caller shows kSaveErrorTitle/kSaveErrorText.
