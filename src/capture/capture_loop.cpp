@@ -96,14 +96,16 @@ CaptureLoop::~CaptureLoop() {
   Close();
 }
 
-void CaptureLoop::Restore(std::string baseDirectory, std::string lastRecord) {
+void CaptureLoop::Restore(std::string baseDirectory, std::string lastRecord,
+                          std::string settingsFile, CapturePoll::RestoreRule asRestored) {
   writer_->rules.Restore(lastRecord);
+  writer_->rules.NameSettingsFile(std::move(settingsFile));
   {
     std::lock_guard lock(writer_->statusMutex);
     writer_->status.lastOnDisk = lastRecord;
   }
   std::lock_guard lock(pollMutex_);
-  poll_.Restore(std::move(baseDirectory), std::move(lastRecord));
+  poll_.Restore(std::move(baseDirectory), std::move(lastRecord), asRestored);
 }
 
 void CaptureLoop::Start() {

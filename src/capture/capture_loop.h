@@ -57,8 +57,10 @@ class CaptureLoop {
   // Closes, as Close does, unless that was done.
   ~CaptureLoop();
 
-  // The settings of an earlier run; set before Start (see CapturePoll::Restore).
-  void Restore(std::string baseDirectory, std::string lastRecord);
+  // The settings of an earlier run; set before Start (see CapturePoll::Restore). A base directory
+  // that cannot be reached is said with `settingsFile`, where it is set.
+  void Restore(std::string baseDirectory, std::string lastRecord, std::string settingsFile = {},
+               CapturePoll::RestoreRule asRestored = nullptr);
   void Start();
 
   // Main-thread actions.

@@ -106,6 +106,9 @@ std::unique_ptr<platform::WritableFile> LogWriter::OpenFile(std::string_view wha
     text = "Log directory " + path + " can be neither opened nor made";
   }
   text += " (" + opening.reason + ")";
+  if (opening.failedDepth == 0 && !settingsFile_.empty()) {
+    text += "; it is the \"Directory\" below \"[Setting]\" in " + settingsFile_;
+  }
   text += kWaiting;
   Fail(std::move(text), path);
   return nullptr;

@@ -44,6 +44,8 @@ class LogWriter {
   // The last record of an earlier run, as the settings gave it: the last one on disk until this
   // run writes one.
   void Restore(std::string lastRecord) { lastOnDisk_ = std::move(lastRecord); }
+  // Where the base directory is set, named when the base cannot be reached.
+  void NameSettingsFile(std::string path) { settingsFile_ = std::move(path); }
 
   // Pays what earlier steps owe to the disk, then applies the next item of `queue`.
   Step Work(RecordQueue& queue);
@@ -90,6 +92,7 @@ class LogWriter {
   bool statisticsOpenedForItem_ = false;
   bool exitApplied_ = false;
   std::string lastOnDisk_;
+  std::string settingsFile_;
   std::uint64_t recordsOnDisk_ = 0;
   std::uint64_t flushesDone_ = 0;
   std::uint64_t hoursEntered_ = 0;

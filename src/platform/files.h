@@ -52,6 +52,9 @@ class Files {
   // empty or names nothing, -2 when it names a directory, -3 when it leads through a link that is
   // not followed (another user's).
   virtual std::int64_t QueryFileSize(std::string_view path) = 0;
+  // Why the last ReadAll, Replace or Commit failed, in the system's own words; empty when it did
+  // not fail or the files do not tell (FilesWithReasons tells).
+  virtual std::string LastFailure() const { return {}; }
 };
 
 }  // namespace skein::platform

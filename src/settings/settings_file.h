@@ -28,6 +28,8 @@ std::string SaveVersionText();
 
 // Everything up to and including the last "\" or "/" of `executablePath`; empty when it has none.
 std::string ProgramDirectory(std::string_view executablePath);
+// The settings file of the program at `executablePath`: beside it.
+std::string SettingsPath(std::string_view executablePath);
 // `text` followed directly by `year` in decimal.
 std::string VersionBanner(std::string_view text, int year);
 
@@ -39,17 +41,16 @@ class SettingsFile {
 
   const std::string& Path() const { return path_; }
 
-  // Reads the base directory and the last record, first writing the first-run file when there is
-  // none. A file that exists is never replaced here: when it cannot be read (no permission, an I/O
-  // error, no regular file, far too large, another user's link) the values come back empty and
-  // marked unreadable.
+  // Reads the base directory and the last record; where there is no file, writes the first-run
+  // file and gives empty values, without reading it back. A file that exists is never replaced
+  // here: when it cannot be read (no permission, an I/O error, no regular file, far too large,
+  // another user's link) the values come back empty and marked unreadable.
   StoredSettings Load();
   // Writes the whole file anew. False when it could not be written, in which case the previous
   // file is left as it was; the caller shows kSaveErrorTitle/kSaveErrorText.
   bool Save(const StoredSettings& settings);
 
  private:
-  void CreateDefaultSettings();
   bool Write(std::string_view applicationName, std::string_view versionText,
              const StoredSettings& settings);
 

@@ -117,9 +117,15 @@ class ApplicationTest : public ::testing::Test {
   std::unique_ptr<Application> app;
 };
 
+// The run ends for want of a base directory, says what to write where, and fails with its own
+// code, so that a service manager or a script sees it.
 TEST_F(ApplicationTest, AFirstRunWhosePromptIsCancelledEndsAfterOnePass) {
   Application& application = App();
-  EXPECT_EQ(application.Run(), 0);
+  EXPECT_EQ(application.Run(), kExitNoBaseDirectory);
+  EXPECT_EQ(shell.Notices(),
+            std::vector<std::string>{"No base directory to log into: write \"Directory = "
+                                     "/path/to/logs/\" below \"[Setting]\" in "
+                                     "/opt/skein/Skeinward.prefs"});
   // The name every writer publishes under: spelt out here, so that a change to it cannot pass
   // unnoticed.
   EXPECT_EQ(openedName, "KVOR_300871_140263_GATE1");
@@ -137,7 +143,7 @@ TEST_F(ApplicationTest, AFirstRunWhosePromptIsCancelledEndsAfterOnePass) {
 // and ends; a running program sleeps in every pass.
 TEST_F(ApplicationTest, AnEventDrivenFrontEndSleepsUntilAnEventExceptInTheLastPass) {
   shell.eventWaitMs = platform::kUntilNextEvent;
-  EXPECT_EQ(App().Run(), 0);
+  EXPECT_EQ(App().Run(), kExitNoBaseDirectory);
   EXPECT_EQ(shell.Count("WaitForEvent 0"), 1);
 
   HaveSettings("/logs/");
@@ -172,7 +178,7 @@ TEST_F(ApplicationTest, WithoutABaseDirectoryNothingIsCaptured) {
     block.Publish(MakeRecord("2026-12-11", "12", '1'));
     const std::size_t labels = shell.Labels().size();
     Application& application = App();
-    EXPECT_EQ(application.Run(), 0);
+    EXPECT_EQ(application.Run(), kExitNoBaseDirectory);
     EXPECT_TRUE(tree->Files().empty());
     EXPECT_EQ(tree->Directories(), (std::set<std::string>{"/", "/start"}));
     EXPECT_EQ(shell.Labels().size(), labels) << "the capture thread never ran";
@@ -493,6 +499,24 @@ TEST_F(ApplicationTest, ASaveThatFailsShowsTheErrorAndTheProgramStillEnds) {
       1);
 }
 
+// The message keeps its fixed text; where the files tell why, a notice names the file and the
+// system's reason, after the first-run choice and at the end alike.
+TEST_F(ApplicationTest, ASaveThatFailsForAReasonNamesTheFileAndTheReason) {
+  files.failCommit = true;
+  files.failure = "No space left on device";
+  shell.folderAnswers = {"/logs/"};
+  Application& application = App(false);
+  application.StartUp();
+  shell.Push(Kind::CloseRequest);
+  EXPECT_TRUE(RunToEnd(application));
+  const std::string message =
+      "ShowMessage Error: Can't create ini file. Your program setting's are stored";
+  EXPECT_EQ(shell.Count(message), 2);
+  EXPECT_EQ(shell.Notices(),
+            std::vector<std::string>(2, "Settings file " + std::string(kSettingsPath) +
+                                            " cannot be written: No space left on device"));
+}
+
 }  // namespace
 }  // namespace skein
 
@@ -537,10 +561,11 @@ TEST_F(ApplicationTest, AnUnreadableSettingsFileIsSaidAndNeverReplaced) {
   files.unreadable.insert(std::string(kSettingsPath));
   const std::string before = files.files[std::string(kSettingsPath)];
   Application& application = App();
-  EXPECT_EQ(application.Run(), 0) << "no folder without a terminal: the run ends";
-  EXPECT_EQ(shell.Notices(),
-            std::vector<std::string>{"Settings file /opt/skein/Skeinward.prefs cannot be read; "
-                                     "going on without its values, the file untouched"});
+  EXPECT_EQ(application.Run(), kExitNoBaseDirectory)
+      << "no folder without a terminal: the run ends";
+  EXPECT_EQ(shell.Notices().at(0),
+            "Settings file /opt/skein/Skeinward.prefs cannot be read; going on without its values, "
+            "the file untouched");
   EXPECT_EQ(files.files[std::string(kSettingsPath)], before);
 }
 

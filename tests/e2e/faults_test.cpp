@@ -249,30 +249,39 @@ TEST_F(FaultTest, ALineCutShortByAnEarlierRunIsEndedBeforeTheNextRecord) {
             "2026-12-11 12:00:00 whole record line 1\r\n2026-12-11 1\r\n" + record + "\r\n");
 }
 
-// Until the base directory can be reached the record waits in the block; then it is written
-// once, in the right place, and nothing lands anywhere else meanwhile.
+// Until the base directory can be reached the record waits in the program, which says why and
+// where the base is set; then it is written once, in the right place, and nothing lands anywhere
+// else meanwhile.
 TEST_F(FaultTest, AnUnreachableBaseDirectoryKeepsTheRecordUntilItCanBeReached) {
   struct Case {
     const char* name;
     bool blockWithAFile;
+    const char* reason;
   };
-  for (const Case& c : {Case{"parent missing", false}, Case{"a file in the path", true}}) {
+  for (const Case& c : {Case{"parent missing", false, "No such file or directory"},
+                        Case{"a file in the path", true, "Not a directory"}}) {
+    SCOPED_TRACE(c.name);
     const fs::path later = root / "later";
     fs::remove_all(later);
+    fs::remove(root / "stderr.txt");
     if (c.blockWithAFile) WriteBytes(later, "a file where a directory should be");
     const std::string base = (later / "logs").string() + "/";
     WriteBytes(SettingsFile(), SavedSettings(base, ""));
     const std::string record = MakeRecord("2026-12-11", "12", '1', c.blockWithAFile ? 'f' : 'm');
     block->Publish(record);
     StartProgram();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(fs::is_directory(later / "logs")) << c.name;
+    ASSERT_TRUE(testing::WaitForText(
+        root / "stderr.txt", "Log directory " + base + " can be neither opened nor made (" +
+                                 c.reason + "); it is the \"Directory\" below \"[Setting]\" in " +
+                                 SettingsFile().string() +
+                                 "; the records wait, trying again every second\n"))
+        << ReadBytes(root / "stderr.txt");
+    EXPECT_FALSE(fs::is_directory(later / "logs"));
     ExpectNothingOutsideTheLogs("logs/", "later");
 
     fs::remove(later);
     fs::create_directory(later);
-    ASSERT_TRUE(StopOnceWritten(later / "logs/2026/12/11/12.log")) << c.name;
-    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(StopOnceWritten(later / "logs/2026/12/11/12.log"));
     testing::ExpectLoggedOnceWithTheExitLine(later / "logs/2026/12/11", "12", record, true);
   }
 }
@@ -490,9 +499,9 @@ TEST_F(FaultTest, StorageThatNeverAnswersDoesNotHoldTheClose) {
   EXPECT_TRUE(testing::FilesBelow(logs).empty());
 }
 
-// The program's own directory cannot be written: the save shows its error, logging goes on, and
-// the program still ends cleanly. The program runs as an unprivileged user, since root may write
-// anywhere.
+// The program's own directory cannot be written: the save shows its error with the file and the
+// system's reason, logging goes on, and the program still ends cleanly. The program runs as an
+// unprivileged user, since root may write anywhere.
 TEST_F(FaultTest, AnUnwritableProgramDirectoryShowsTheErrorAndLoggingGoesOn) {
   if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is missing";
   fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -511,22 +520,26 @@ TEST_F(FaultTest, AnUnwritableProgramDirectoryShowsTheErrorAndLoggingGoesOn) {
       root);
   ASSERT_TRUE(StopOnceWritten(logs / "2026/12/11/12-Statistics.txt"));
   EXPECT_EQ(ReadBytes(root / "stderr.txt"),
-            "Error: Can't create ini file. Your program setting's are stored\n");
+            "Error: Can't create ini file. Your program setting's are stored\nSettings file " +
+                SettingsFile().string() + " cannot be written: Permission denied\n");
   EXPECT_EQ(ReadBytes(SettingsFile()), before);
   EXPECT_EQ(ReadBytes(logs / "2026/12/11/12.log"), Lines({record}));
 }
 
 TEST_F(FaultTest, HostileChannelContentsNeverCrashOrEscapeTheBaseDirectory) {
   WriteBytes(SettingsFile(), SavedSettings(LogsDir(), ""));
+  // Any byte but the zero byte, which ends a text, and CR and LF: the log keeps a record's bytes
+  // as they are, so one holding a line break would be two lines where the test splits the log.
   std::mt19937 random(::getpid());
   std::string noise(256, '\0');
-  for (char& c : noise) c = static_cast<char>(1 + random() % 255);
-  std::string pathLike = "../:\\/..:.\\../" + std::string(200, '/');
-  StartProgram();
-  for (const std::string& text : {noise, pathLike, std::string(256, '.')}) {
-    block->Publish(text);
-    std::this_thread::sleep_for(100ms);
+  for (char& c : noise) {
+    do {
+      c = static_cast<char>(1 + random() % 255);
+    } while (c == '\r' || c == '\n');
   }
+  std::string pathLike = "../:\\/..:.\\../" + std::string(200, '/');
+  StartProgramOnTerminal();
+  ASSERT_TRUE(FeedTaken(std::vector<std::string>{noise, pathLike, std::string(256, '.')}));
   StopProgram();
   ExpectNothingOutsideTheLogs();
   std::vector<std::string> logged = LoggedLines();
@@ -599,7 +612,7 @@ TEST_F(FaultTest, HostileSettingsFiles) {
   for (const Case& c : cases) {
     WriteBytes(SettingsFile(), c.bytes);
     StartProgram();
-    EXPECT_EQ(program->Wait(), 0) << c.name;
+    EXPECT_EQ(program->Wait(), testing::kExitNoBaseDirectory) << c.name;
     program.reset();
     EXPECT_TRUE(ReadBytes(SettingsFile()) == c.bytes) << c.name << ": rewritten at start-up";
   }

@@ -20,6 +20,7 @@
 
 #include "common/record_writer.h"
 #include "e2e/program_runner.h"
+#include "platform/headless/output_without_waiting.h"
 #include "platform/product.h"
 
 namespace skein::testing {
@@ -28,6 +29,14 @@ namespace fs = std::filesystem;
 
 // The exit status of a close that gave up on records it could not write.
 inline constexpr int kExitRecordsNotWritten = 74;
+inline constexpr int kExitNoBaseDirectory = 78;
+
+// What a run without a base directory says on its way out.
+inline std::string NoBaseDirectoryNotice(const fs::path& settingsFile) {
+  return "No base directory to log into: write \"Directory = /path/to/logs/\" below \"[Setting]\" "
+         "in " +
+         settingsFile.string() + "\n";
+}
 
 inline int ThisYear() {
   const std::time_t now = std::time(nullptr);
@@ -121,7 +130,7 @@ class ProgramTest : public ::testing::Test {
   [[nodiscard]] bool FeedTaken(std::span<const std::string> records) {
     for (const std::string& record : records) {
       block->Publish(record);
-      if (!statusTerminal->WaitForShown(record.substr(0, kShownLength))) {
+      if (!statusTerminal->WaitForShown(platform::TerminalSafe(record.substr(0, kShownLength)))) {
         ADD_FAILURE() << "never taken: " << record;
         return false;
       }

@@ -59,10 +59,13 @@ TEST_F(ProgramTest, LogsAStreamAcrossHoursAndADayThenAppendsAfterARestart) {
                                       "2027/01/01/00-Statistics.txt", "2027/01/01/00.log"}));
 }
 
+// Nobody can be asked for the base directory: the program writes the first-run file, says what to
+// write there, and fails, so that a service manager shows it.
 TEST_F(ProgramTest, AFirstRunWithoutATerminalWritesTheFirstRunFileAndEnds) {
   StartProgram();
-  EXPECT_EQ(program->Wait(), 0);
+  EXPECT_EQ(program->Wait(), testing::kExitNoBaseDirectory);
   program.reset();
+  EXPECT_EQ(ReadBytes(root / "stderr.txt"), testing::NoBaseDirectoryNotice(SettingsFile()));
   EXPECT_EQ(ReadBytes(SettingsFile()),
             "[Global]\r\nApplicationName = #app_name\r\nVersion = #version \xA9 " +
                 std::to_string(ThisYear()) + "\r\n[Setting]\r\nDirectory = \r\nLast = \r\n");
@@ -76,7 +79,7 @@ TEST_F(ProgramTest, WithoutABaseDirectoryARecordInTheBlockIsNotLoggedAnywhere) {
     if (*settings != '\0') testing::WriteBytes(SettingsFile(), settings);
     block->Publish(MakeRecord("2026-12-11", "12", '1'));
     StartProgram();
-    EXPECT_EQ(program->Wait(), 0);
+    EXPECT_EQ(program->Wait(), testing::kExitNoBaseDirectory);
     program.reset();
     for (const std::string& file : testing::FilesBelow(root)) {
       EXPECT_TRUE(file == "skeinerward" || file == "Skeinward.prefs" || file == "stdout.txt" ||

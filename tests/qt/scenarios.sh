@@ -370,7 +370,8 @@ first_run_cancelled() {
   wait_dialog SkeinWard || fail "no folder chooser with the prompt SkeinWard"
   find_window && fail "the window came before the folder chooser"
   xdotool key Escape
-  finish 0
+  # Ended for want of a base directory: EX_CONFIG.
+  finish 78
   expect_file "$dir/Skeinward.prefs" first_run_settings
 }
 

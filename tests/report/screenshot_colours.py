@@ -54,6 +54,12 @@ def pixels(path):
 
 
 def main():
+    if len(sys.argv) < 2 or sys.argv[1] in ("--help", "-h"):
+        print(__doc__)
+        sys.exit(0 if len(sys.argv) >= 2 else 2)
+    if sys.argv[1] == "--version":
+        print("screenshot_colours (the SkeinerWard tests)")
+        sys.exit(0)
     counts = pixels(sys.argv[1])
     missing = []
     for wanted in sys.argv[2:]:

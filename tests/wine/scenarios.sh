@@ -144,7 +144,8 @@ first_run_cancelled() {
     sleep 0.1
   done
   ((shown)) || fail "no folder chooser with the prompt SkeinWard"
-  finish 0
+  # Ended for want of a base directory: EX_CONFIG.
+  finish 78
   expect_file "$dir/Skeinward.prefs" first_run_settings
 }
 
@@ -326,11 +327,34 @@ notepad_from_the_system() {
   wineserver -k 2>/dev/null || true
 }
 
+# /?, --help and --version are answered in a message box and any other argument is refused there,
+# before the window, the settings or the channel exist: nothing is written beside the program.
+arguments_answered() {
+  local argument expected code text
+  for argument in "/?" --help --version --bogus; do
+    setup
+    case "$argument" in
+      --version) expected="$SKEIN_PRODUCT_NAME $SKEIN_PRODUCT_VERSION" code=0 ;;
+      --bogus) expected="unexpected argument \"--bogus\": the program takes no arguments" code=2 ;;
+      *) expected="Usage: SkeinerWard.exe [/? | --help | --version]" code=0 ;;
+    esac
+    "$wine" "$dir/SkeinerWard.exe" "$argument" >/dev/null 2>&1 &
+    program_pid=$!
+    poke wait-window SkeinerWard 20000 >/dev/null || fail "$argument: no message box"
+    text=$(poke message-text SkeinerWard)
+    [[ $text == "$expected"* ]] || fail "$argument: the box says: $text"
+    poke dismiss SkeinerWard >/dev/null
+    finish "$code"
+    [[ $(ls "$dir") == $'SkeinerWard.exe\nlogs' ]] || fail "$argument: beside the program: $(ls "$dir")"
+  done
+}
+
+run "arguments: /?, --help and --version answered, others refused, nothing written" arguments_answered
 run "worked sequence through the real channel, ended by WM_CLOSE" worked_sequence
 run "Write to disk, then Quit" write_to_disk_and_quit
 run "minimise hides, tray left press restores, right press does nothing" minimise_and_tray
 run "Open logfile without a log warns" open_logfile_without_log
-run "first run: first-run settings, chooser cancelled, exit code 0" first_run_cancelled
+run "first run: first-run settings, chooser cancelled, exit code 78" first_run_cancelled
 run "WM_ENDSESSION loses nothing" end_of_session
 run "the log held by another writer: retried, then written once" log_held_by_another_writer
 run "a settings file that cannot be replaced: the Error box, then a clean end" unreplaceable_settings
