@@ -49,7 +49,8 @@ class Files {
   // Starts a replacement of `path`. Null when the temporary file cannot be created.
   virtual std::unique_ptr<PendingFile> Replace(std::string_view path) = 0;
   // The size in bytes of the file at `path` (trailing separators ignored): -1 when the path is
-  // empty or names nothing, -2 when it names a directory.
+  // empty or names nothing, -2 when it names a directory, -3 when it leads through a link that is
+  // not followed (another user's).
   virtual std::int64_t QueryFileSize(std::string_view path) = 0;
   // Why the last ReadAll, Replace or Commit failed, in the system's own words; empty when it did
   // not fail or the files do not tell (FilesWithReasons tells).

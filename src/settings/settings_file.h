@@ -43,8 +43,8 @@ class SettingsFile {
 
   // Reads the base directory and the last record; where there is no file, writes the first-run
   // file and gives empty values, without reading it back. A file that exists is never replaced
-  // here: when it cannot be read (no permission, an I/O
-  // error, no regular file, far too large) the values come back empty and marked unreadable.
+  // here: when it cannot be read (no permission, an I/O error, no regular file, far too large,
+  // another user's link) the values come back empty and marked unreadable.
   StoredSettings Load();
   // Writes the whole file anew. False when it could not be written, in which case the previous
   // file is left as it was; the caller shows kSaveErrorTitle/kSaveErrorText.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,10 +10,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "platform/as_another_user.h"
 
 #include "platform/headless/output_without_waiting.h"
 
@@ -101,8 +105,10 @@ TEST_F(TerminalTest, TheStatusLineShowsControlBytesAsPlaceholders) {
 }
 
 // A terminal paused with Ctrl-S takes nothing: neither the handing over nor the main thread's
-// pass waits for it, and the latest text is shown once it goes on.
+// pass waits for it, the status lines it could not take are dropped and counted, and once it
+// goes on the newest text is shown and the count said.
 TEST_F(TerminalTest, APausedTerminalHoldsNobody) {
+  ::testing::internal::CaptureStderr();
   HeadlessShell shell;
   ASSERT_EQ(::tcflow(slave_, TCOOFF), 0);
   for (int record = 0; record < 2000; ++record) {
@@ -114,9 +120,11 @@ TEST_F(TerminalTest, APausedTerminalHoldsNobody) {
   shell.SetLabelText("2026-12-11 12:00:00 the latest");
   for (int pass = 0; pass < 10; ++pass) shell.WaitForEvent(1);
   const std::string shown = Shown();
+  EXPECT_TRUE(shown.starts_with("\r\x1b[K2026-12-11 12:00:00 record 1999")) << shown;
   EXPECT_TRUE(shown.ends_with("\r\x1b[K2026-12-11 12:00:00 the latest")) << shown;
-  EXPECT_LT(shown.size(), 2000u * 20) << "texts the terminal could not take were dropped";
   shell.TearDown();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "1999 status lines were dropped while the output took no more\n");
 }
 
 // The main thread sleeps until an event comes; a text the capture thread hands over is one.
@@ -130,6 +138,159 @@ TEST_F(TerminalTest, AHandedOverTextEndsAnEndlessWait) {
   capture.join();
   EXPECT_EQ(Shown(), "\r\x1b[K2026-12-11 12:00:00 handed over");
   shell.TearDown();
+}
+
+// Standard error on a terminal whose reader never reads, in a child process: the notices it cannot
+// take are dropped and counted, the close signal is taken at once, and once the terminal is read
+// again the count is said. Where the child cannot open the terminal again (it belongs to the user
+// the child was before it became another, as after su), its controlling terminal stands in for
+// it, and without one each write is cut short should the terminal stop taking bytes.
+TEST(StalledTerminal, NoNoticeHoldsTheShell) {
+  struct Case {
+    const char* name;
+    bool asAnotherUser;
+    bool controlling;
+  };
+  const Case cases[] = {
+      {"a terminal it can open again", false, false},
+      {"its controlling terminal, left to another user", true, true},
+      {"a terminal of another user, not its controlling one", true, false},
+  };
+  constexpr int kNotices = 3000;
+  const auto notice = [](int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "notice %04d ", i);
+    return std::string(text) + std::string(80, 'x');
+  };
+  // Every notice reaches the terminal whole, once and in order, or is counted as dropped; the
+  // terminal is read until all of them are accounted for.
+  const std::string said = " dropped while the output took no more";
+  struct Account {
+    std::uint64_t whole = 0;
+    std::uint64_t dropped = 0;
+    std::string wrong;
+  };
+  const auto account = [&](const std::string& shown) {
+    Account counted;
+    int next = 0;
+    std::size_t at = 0;
+    for (std::size_t line; (line = shown.find("\r\x1b[K", at)) != std::string::npos;) {
+      const std::size_t end = shown.find('\n', line);
+      if (end == std::string::npos) break;
+      const std::string text = shown.substr(line + 4, end - line - 4);
+      at = end + 1;
+      if (text.ends_with(said)) {
+        counted.dropped += std::stoull(text);
+        continue;
+      }
+      const int number = text.starts_with("notice ") ? std::stoi(text.substr(7, 4)) : -1;
+      if (number < next || text != notice(number)) counted.wrong += text + "\n";
+      next = number + 1;
+      ++counted.whole;
+    }
+    return counted;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.asAnotherUser && ::geteuid() != 0) {
+      GTEST_SKIP() << "cannot become another user";
+    }
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string name = ::ptsname(master);
+    ASSERT_EQ(::chmod(name.c_str(), 0600), 0);
+    int told[2];     // from the child: "h" halfway, "s" through every notice and the signal
+    int go[2];       // to the child: go on after the terminal was read a little
+    int release[2];  // closed once every notice is accounted for
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(told[0]);
+      ::close(go[1]);
+      ::close(release[1]);
+      ::setsid();
+      const int terminal = ::open(name.c_str(), O_RDWR | (c.controlling ? 0 : O_NOCTTY));
+      termios raw{};
+      if (terminal < 0 || ::tcgetattr(terminal, &raw) != 0) ::_exit(10);
+      ::cfmakeraw(&raw);
+      if (::tcsetattr(terminal, TCSANOW, &raw) != 0) ::_exit(11);
+      if (::dup2(terminal, STDERR_FILENO) != STDERR_FILENO) ::_exit(12);
+      if (c.asAnotherUser) {
+        if (!testing::BecomeUser(testing::kUser)) ::_exit(13);
+        if (::open("/proc/self/fd/2", O_WRONLY) >= 0) ::_exit(14);
+      }
+      HeadlessShell shell;
+      char byte = 0;
+      for (int i = 0; i < kNotices; ++i) {
+        if (i == kNotices / 2 && (::write(told[1], "h", 1) != 1 || ::read(go[0], &byte, 1) != 1)) {
+          ::_exit(15);
+        }
+        shell.ShowNotice(notice(i));
+        shell.WaitForEvent(0);
+      }
+      std::raise(SIGTERM);
+      if (shell.WaitForEvent(0).kind != ShellEvent::Kind::CloseRequest) ::_exit(16);
+      if (::write(told[1], "s", 1) != 1) ::_exit(17);
+      pollfd released{release[0], POLLIN, 0};
+      while (::poll(&released, 1, 0) == 0) shell.WaitForEvent(20);
+      shell.TearDown();
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    ::close(go[0]);
+    ::close(release[0]);
+    // Bounds far beyond what the passes take, so that a shell held by the terminal fails here.
+    const auto hears = [&](char expected) {
+      pollfd ready{told[0], POLLIN, 0};
+      char byte = 0;
+      return ::poll(&ready, 1, 120'000) == 1 && ::read(told[0], &byte, 1) == 1 && byte == expected;
+    };
+    // Halfway the reader takes a little, then stops again: the terminal has room for a moment.
+    std::string shown;
+    const bool halfway = hears('h');
+    EXPECT_TRUE(halfway);
+    pollfd some{master, POLLIN, 0};
+    char first[4096];
+    if (halfway && ::poll(&some, 1, 10'000) == 1) {
+      const ssize_t got = ::read(master, first, sizeof first);
+      if (got > 0) shown.append(first, static_cast<std::size_t>(got));
+    }
+    const bool passedThrough = halfway && ::write(go[1], "g", 1) == 1 && hears('s');
+    EXPECT_TRUE(passedThrough) << "a notice held the shell";
+    if (!passedThrough) ::kill(child, SIGKILL);
+    Account counted = account(shown);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (passedThrough && counted.whole + counted.dropped < kNotices &&
+           std::chrono::steady_clock::now() < deadline) {
+      char buffer[4096];
+      pollfd ready{master, POLLIN, 0};
+      if (::poll(&ready, 1, 100) != 1) continue;
+      const ssize_t got = ::read(master, buffer, sizeof buffer);
+      if (got <= 0) break;
+      shown.append(buffer, static_cast<std::size_t>(got));
+      counted = account(shown);
+    }
+    ::close(release[1]);
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(child, &status, passedThrough ? WNOHANG : 0) == 0) {
+      if (std::chrono::steady_clock::now() > end) ::kill(child, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(told[0]);
+    ::close(go[1]);
+    ::close(master);
+    if (!passedThrough) continue;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(counted.wrong, "") << "notices whole, once and in order";
+    EXPECT_GT(counted.dropped, 0u) << "the terminal was full";
+    EXPECT_EQ(counted.whole + counted.dropped, static_cast<std::uint64_t>(kNotices));
+  }
 }
 
 TEST(TerminalSafe, OnlyControlBytesChange) {

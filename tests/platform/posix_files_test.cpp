@@ -8,10 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
+#include "platform/as_another_user.h"
 #include "platform/read_limit.h"
 
 namespace skein::platform {
@@ -246,6 +251,96 @@ TEST_F(PosixFilesTest, AReplacementKeepsTheOldFilesModeAndLink) {
   EXPECT_EQ(Get("kept/real"), "new");
   ASSERT_EQ(::stat(PathOf("kept/real").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+}  // namespace
+}  // namespace skein::platform
+
+namespace skein::platform {
+namespace {
+
+// A folder shared with another user, as a program folder may be: whose links under the settings
+// file's name are followed. The program runs as one unprivileged user, whose own file stands in
+// for a shell start-up file; only links of that user's or root's are followed, and only to files
+// of theirs, and a save never writes through another's link or replaces it.
+TEST_F(PosixFilesTest, OnlyLinksOfOursOrRootsAreFollowed) {
+  struct Case {
+    const char* name;
+    // Links as (path below the folder, target, owner); the first is the settings file's place.
+    std::vector<std::tuple<std::string, std::string, uid_t>> links;
+    std::string answer;      // what was read, the size asked, and whether a save went through
+    std::string afterwards;  // the user's own file
+  };
+  const std::string home = PathOf("home");
+  const Case cases[] = {
+      {"another user's link to the user's own file",
+       {{"Skeinward.prefs", home + "/.bashrc", testing::kOtherUser}},
+       "read nothing, size -3, save refused",
+       "precious\n"},
+      {"another user's link to nothing yet",
+       {{"Skeinward.prefs", home + "/.profile", testing::kOtherUser}},
+       "read nothing, size -3, save refused",
+       "precious\n"},
+      {"the user's link to another user's file",
+       {{"Skeinward.prefs", PathOf("theirs"), testing::kUser}},
+       "read nothing, size 7, save refused",
+       "precious\n"},
+      {"the user's link to another user's link",
+       {{"Skeinward.prefs", PathOf("middle"), testing::kUser},
+        {"middle", home + "/.bashrc", testing::kOtherUser}},
+       "read nothing, size -3, save refused",
+       "precious\n"},
+      {"the user's link through another user's link to a directory",
+       {{"Skeinward.prefs", PathOf("their-home") + "/.bashrc", testing::kUser},
+        {"their-home", home, testing::kOtherUser}},
+       "read nothing, size -3, save refused",
+       "precious\n"},
+      {"the user's link to the user's own file",
+       {{"Skeinward.prefs", home + "/.bashrc", testing::kUser}},
+       "read precious\n, size 9, save done",
+       "new"},
+      {"root's link to the user's own file",
+       {{"Skeinward.prefs", home + "/.bashrc", 0}},
+       "read precious\n, size 9, save done",
+       "new"},
+  };
+  fs::permissions(dir_, fs::perms::all);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : Names()) fs::remove_all(dir_ / name);
+    fs::create_directory(home);
+    Put("home/.bashrc", "precious\n");
+    Put("theirs", "theirs\n");
+    ASSERT_EQ(::chmod(PathOf("theirs").c_str(), 0666), 0);
+    ASSERT_EQ(::chown(PathOf("theirs").c_str(), testing::kOtherUser, testing::kOtherUser), 0);
+    for (const char* owned : {"home", "home/.bashrc"}) {
+      ASSERT_EQ(::chown(PathOf(owned).c_str(), testing::kUser, testing::kUser), 0);
+    }
+    for (const auto& [name, target, owner] : c.links) {
+      fs::create_symlink(target, dir_ / name);
+      ASSERT_EQ(::lchown(PathOf(name).c_str(), owner, owner), 0);
+    }
+    const std::string settings = PathOf("Skeinward.prefs");
+    const std::optional<std::string> answer = testing::AnswerAsUser(testing::kUser, [&] {
+      PosixFiles files;
+      const std::optional<std::string> read = files.ReadAll(settings);
+      std::string text = "read " + read.value_or("nothing");
+      text += ", size " + std::to_string(files.QueryFileSize(settings));
+      std::unique_ptr<PendingFile> save = files.Replace(settings);
+      text += save && save->Commit("new") ? ", save done" : ", save refused";
+      return text;
+    });
+    if (!answer) GTEST_SKIP() << "cannot become another user";
+    EXPECT_EQ(*answer, c.answer);
+    EXPECT_EQ(Get("home/.bashrc"), c.afterwards);
+    EXPECT_EQ(Get("theirs"), "theirs\n");
+    EXPECT_FALSE(fs::exists(dir_ / "home/.profile"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "Skeinward.prefs")) << "the link stays a link";
+    const std::set<std::string> left = Names();
+    EXPECT_EQ(left.size(), 3 + c.links.size() - 1) << "no temporary file left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1)
+        << "no temporary file left beside the user's own";
+  }
 }
 
 }  // namespace

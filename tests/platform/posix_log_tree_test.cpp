@@ -13,9 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/as_another_user.h"
 #include "platform/zero_byte_names.h"
 
 namespace skein::platform {
@@ -257,41 +260,190 @@ TEST_F(PosixLogTreeTest, ALinkIsNeverALevelButMayBeTheBaseDirectory) {
   EXPECT_TRUE(fs::exists(root / "real/2026/12/11/12.log"));
 }
 
-// Readers lock the log in every usual way; only another writer of the log keeps it from us.
+// A reader of the log in a process of its own, as this user or another, holding the locks it
+// took on its read-only descriptor until it lets go.
+class LockingReader {
+ public:
+  LockingReader(const fs::path& log, bool (*lock)(int fd), std::optional<uid_t> user) {
+    int ready[2];
+    int release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      char said = 'n';
+      if (user && !testing::BecomeUser(*user)) {
+        said = 's';
+      } else {
+        const int fd = ::open(log.c_str(), O_RDONLY);
+        if (fd >= 0 && lock(fd)) said = 'y';
+      }
+      [[maybe_unused]] const ssize_t told = ::write(ready[1], &said, 1);
+      char ignored;
+      [[maybe_unused]] const ssize_t released = ::read(release[0], &ignored, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    if (::read(ready[0], &state_, 1) != 1) state_ = 'n';
+    ::close(ready[0]);
+  }
+  ~LockingReader() { LetGo(); }
+
+  bool Locked() const { return state_ == 'y'; }
+  bool CannotBecomeTheUser() const { return state_ == 's'; }
+  // Its locks go with the process.
+  void LetGo() {
+    if (release_ >= 0) ::close(release_);
+    release_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  char state_ = 'n';
+};
+
+constexpr off_t kFarEnd = std::numeric_limits<off_t>::max() - 1;
+
+bool ReadLock(int fd, int command, off_t start, off_t length) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  return ::fcntl(fd, command, &lock) == 0;
+}
+
+// Whoever may read the log locks it in every way a read-only descriptor allows, covering the
+// writer's byte too; none of it stops the logging, and once the reader lets go the writer takes
+// its lock, so that a second writer is refused again.
 TEST_F(PosixLogTreeTest, NoReadersLockRefusesTheLog) {
   struct Case {
     const char* name;
     bool (*lock)(int fd);
+    bool asAnotherUser;
   };
   const Case cases[] = {
-      {"a shared lock of the process",
+      {"a read lock of the process over the whole file",
+       [](int fd) { return ReadLock(fd, F_SETLK, 0, 0); }, false},
+      {"a read lock of the open file over the whole file",
+       [](int fd) { return ReadLock(fd, F_OFD_SETLK, 0, 0); }, false},
+      {"a shared flock", [](int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) == 0; }, false},
+      {"an exclusive flock", [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }, false},
+      {"an exclusive flock and a read lock of the process over the whole file",
+       [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ReadLock(fd, F_SETLK, 0, 0); },
+       false},
+      {"another user's exclusive flock and read lock on the writer's byte",
        [](int fd) {
-         struct flock lock {};
-         lock.l_type = F_RDLCK;
-         return ::fcntl(fd, F_SETLK, &lock) == 0;
-       }},
-      {"a shared lock of the open file",
-       [](int fd) {
-         struct flock lock {};
-         lock.l_type = F_RDLCK;
-         return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-       }},
-      {"a shared flock", [](int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) == 0; }},
+         return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ReadLock(fd, F_OFD_SETLK, kFarEnd, 1);
+       },
+       true},
   };
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(root / "12.log");
     std::ofstream(root / "12.log") << "";
-    const int reader = ::open((root / "12.log").c_str(), O_RDONLY);
-    ASSERT_GE(reader, 0);
-    ASSERT_TRUE(c.lock(reader)) << c.name;
+    ASSERT_EQ(::chmod((root / "12.log").c_str(), 0644), 0);
+    LockingReader reader(root / "12.log", c.lock,
+                         c.asAnotherUser ? std::optional<uid_t>(testing::kUser) : std::nullopt);
+    if (reader.CannotBecomeTheUser()) continue;
+    ASSERT_TRUE(reader.Locked());
     TreeOpening opening = tree.OpenForAppend(root.string(), {}, "12.log");
-    ASSERT_NE(opening.file, nullptr) << c.name << ": " << opening.reason;
-    EXPECT_EQ(opening.file->Write("line\r\n").failure, "") << c.name;
-    PosixLogTree other;
-    EXPECT_EQ(other.OpenForAppend(root.string(), {}, "12.log").file, nullptr)
-        << c.name << ": still one writer at a time";
+    EXPECT_NE(opening.file, nullptr) << opening.reason;
+    if (!opening.file) continue;
+    EXPECT_EQ(opening.file->Write("while read\r\n").failure, "");
+    reader.LetGo();
+    EXPECT_EQ(opening.file->Write("after\r\n").failure, "");
+    const TreeOpening second = PosixLogTree().OpenForAppend(root.string(), {}, "12.log");
+    EXPECT_EQ(second.file, nullptr);
+    EXPECT_EQ(second.reason, "held by another writer of the log");
     opening.file.reset();
-    ::close(reader);
+    EXPECT_EQ(Read(root / "12.log"), "while read\r\nafter\r\n");
   }
+}
+
+// While readers' read locks cover the writer's byte, no writer can hold it, and two writers that
+// open the log then both write it. The first write after the readers let go takes the lock: from
+// then on the other writer's writes are refused, and its lines wait until the log is free.
+TEST_F(PosixLogTreeTest, ReadersLocksLeaveTwoWritersUntilOneTakesTheLock) {
+  std::ofstream(root / "12.log") << "";
+  const int reader = ::open((root / "12.log").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(ReadLock(reader, F_OFD_SETLK, 0, 0));
+  TreeOpening first = tree.OpenForAppend(root.string(), {}, "12.log");
+  TreeOpening second = PosixLogTree().OpenForAppend(root.string(), {}, "12.log");
+  ASSERT_NE(first.file, nullptr) << first.reason;
+  ASSERT_NE(second.file, nullptr) << second.reason;
+  EXPECT_EQ(first.file->Write("first\r\n").failure, "");
+  EXPECT_EQ(second.file->Write("second\r\n").failure, "");
+  ::close(reader);
+
+  EXPECT_EQ(first.file->Write("first again\r\n").failure, "");
+  const Written refused = second.file->Write("second again\r\n");
+  EXPECT_EQ(refused.bytes, 0u);
+  EXPECT_EQ(refused.failure, "held by another writer of the log");
+  first.file.reset();
+  EXPECT_EQ(second.file->Write("second again\r\n").failure, "");
+  second.file.reset();
+  EXPECT_EQ(Read(root / "12.log"), "first\r\nsecond\r\nfirst again\r\nsecond again\r\n");
+}
+
+// A level below the base that another user owns is theirs to empty: it is refused, as root too,
+// while a level of root's is the system's and taken. The tree is opened as an unprivileged user.
+TEST_F(PosixLogTreeTest, ALevelOfAnotherUserIsRefused) {
+  struct Case {
+    const char* name;
+    const char* level;  // below the base, made with this owner and mode 0777
+    uid_t owner;
+    std::string answer;  // the open's failed depth and reason, or "opened"
+  };
+  const Case cases[] = {
+      {"another user's year", "2026", testing::kOtherUser, "1 a directory of another user"},
+      {"another user's day", "2026/12/11", testing::kOtherUser, "3 a directory of another user"},
+      {"root's month", "2026/12", 0, "opened"},
+      {"the user's own day", "2026/12/11", testing::kUser, "opened"},
+  };
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "base");
+    fs::create_directories(root / "base" / c.level);
+    fs::path level = root / "base";
+    ASSERT_EQ(::chown(level.c_str(), testing::kUser, testing::kUser), 0);
+    for (const fs::path& part : fs::path(c.level)) {
+      level /= part;
+      const bool planted = level == root / "base" / c.level;
+      const uid_t owner = planted ? c.owner : testing::kUser;
+      ASSERT_EQ(::chown(level.c_str(), owner, owner), 0);
+      ASSERT_EQ(::chmod(level.c_str(), planted ? 0777 : 0755), 0);
+    }
+    const std::optional<std::string> answer = testing::AnswerAsUser(testing::kUser, [&] {
+      const TreeOpening opening =
+          PosixLogTree().OpenForAppend((root / "base").string(), kLevels, "12.log");
+      if (opening.file) return std::string("opened");
+      return std::to_string(opening.failedDepth) + " " + opening.reason;
+    });
+    if (!answer) GTEST_SKIP() << "cannot become another user";
+    EXPECT_EQ(*answer, c.answer);
+    if (c.owner == testing::kOtherUser) {
+      EXPECT_TRUE(fs::is_empty(root / "base" / c.level)) << "nothing made in their directory";
+    }
+  }
+  fs::remove_all(root / "base");
+  fs::create_directories(root / "base/2026");
+  ASSERT_EQ(::chown((root / "base/2026").c_str(), testing::kUser, testing::kUser), 0);
+  const TreeOpening asRoot = Open(root / "base");
+  EXPECT_EQ(asRoot.file, nullptr);
+  EXPECT_EQ(asRoot.failedDepth, 1u);
+  EXPECT_EQ(asRoot.reason, "a directory of another user") << "root takes no one else's either";
 }
 
 }  // namespace

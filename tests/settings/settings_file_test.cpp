@@ -210,6 +210,19 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsReportedAndLeftAsItIs) {
   EXPECT_EQ(files_.replacesStarted, 0);
 }
 
+// Another user's link under the file's name, whatever it names or whether it names anything, is
+// a file that cannot be read: said, and no first-run file goes through it or over it.
+TEST_F(SettingsFileTest, ALinkThatIsNotFollowedIsAFileThatCannotBeRead) {
+  files_.sizeElsewhere = [](std::string_view path) -> std::optional<std::int64_t> {
+    if (path == kPath) return -3;
+    return std::nullopt;
+  };
+  const StoredSettings loaded = SettingsFile(files_, system_).Load();
+  EXPECT_TRUE(loaded.unreadable);
+  EXPECT_EQ(loaded.baseDirectory, "");
+  EXPECT_EQ(files_.replacesStarted, 0);
+}
+
 TEST_F(SettingsFileTest, UnwritableDirectoryLoadsEmptyValuesSilently) {
   files_.refuseReplace = true;
   const StoredSettings loaded = SettingsFile(files_, system_).Load();

@@ -6,37 +6,31 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
-
-#include "platform/headless/output_without_waiting.h"
 
 namespace skein::platform {
 namespace {
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-// Far more than any burst of notices; beyond it a stalled reader costs lines, not memory.
+// Far more than any burst of notices between two passes; beyond it a line is dropped and counted
+// before it is even tried.
 constexpr std::size_t kMaxWaitingErrors = 64 * 1024;
-// What the tear-down gives standard error to take the last lines.
-constexpr auto kFinalWriteLimit = std::chrono::milliseconds(500);
+
+constexpr std::string_view kClearLine = "\r\033[K";
 
 // The front of `text` that `done` bytes covered is gone.
 void Consume(std::string& text, std::size_t done) {
   text.erase(0, done);
 }
 
+std::string Counted(std::uint64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 }  // namespace
 
 HeadlessShell::HeadlessShell()
-    : labelOnTerminal_(::isatty(STDOUT_FILENO) == 1),
-      errorsOnTerminal_(::isatty(STDERR_FILENO) == 1) {
+    : statusOut_(STDOUT_FILENO),
+      errorOut_(STDERR_FILENO),
+      labelOnTerminal_(statusOut_.IsTerminal()) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
     wakeRead_.Reset(fds[0]);
@@ -50,25 +44,94 @@ void HeadlessShell::Wake() {
   [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite_.Get(), &byte, 1);
 }
 
+std::string HeadlessShell::NoticeLine(std::string_view text) const {
+  std::string line;
+  // The next status line starts afresh below it.
+  if (errorOut_.IsTerminal()) line = kClearLine;
+  line += text;
+  line += '\n';
+  return line;
+}
+
 void HeadlessShell::WriteOut() {
+  std::vector<std::string> notices;
   {
     std::lock_guard lock(mutex_);
-    // A line begun is finished first: cut inside its escape sequence, the terminal would read the
-    // next line's bytes as part of it.
-    if (statusWriting_.empty() && latestLabel_) {
-      statusWriting_ = "\r\033[K" + TerminalSafe(*latestLabel_);
+    if (latestLabel_) {
+      // The one before was not taken: the terminal had no room for it.
+      if (unshownLabel_) ++droppedStatusLines_;
+      unshownLabel_ = std::move(latestLabel_);
       latestLabel_.reset();
     }
-    errorWriting_ += errorWaiting_;
-    errorWaiting_.clear();
+    notices.swap(noticesWaiting_);
+    waitingBytes_ = 0;
+    droppedNotices_ += noticesOverBound_;
+    noticesOverBound_ = 0;
   }
-  if (!errorWriting_.empty()) {
-    Consume(errorWriting_, WriteWithoutWaiting(STDERR_FILENO, errorWriting_));
-    if (errorWriting_.size() > kMaxWaitingErrors) errorWriting_.clear();
-  }
+  // On one terminal, the rest of a line begun on one stream comes before anything of the other.
+  const bool oneTerminal = statusOut_.SameFileAs(errorOut_);
+  if (!oneTerminal || errorWriting_.empty()) WriteStatus();
+  WriteNotices(std::move(notices), oneTerminal && !statusWriting_.empty());
+}
+
+void HeadlessShell::WriteStatus() {
+  // A line begun is finished first: cut inside its escape sequence, the terminal would read the
+  // next line's bytes as part of it.
   if (!statusWriting_.empty()) {
-    labelShown_ = true;
-    Consume(statusWriting_, WriteWithoutWaiting(STDOUT_FILENO, statusWriting_));
+    Consume(statusWriting_, statusOut_.Write(statusWriting_));
+    if (!statusWriting_.empty()) return;
+  }
+  if (!unshownLabel_) return;
+  std::string line = std::string(kClearLine) + TerminalSafe(*unshownLabel_);
+  const std::size_t took = statusOut_.Write(line);
+  if (took == 0) return;
+  unshownLabel_.reset();
+  labelShown_ = true;
+  Consume(line, took);
+  statusWriting_ = std::move(line);
+  if (droppedStatusLines_ > 0) statusFlowsAgain_ = true;
+}
+
+bool HeadlessShell::DropsToSay() const {
+  return droppedNotices_ > 0 || (droppedStatusLines_ > 0 && statusFlowsAgain_);
+}
+
+std::size_t HeadlessShell::WriteNoticeLine(std::string line) {
+  const std::size_t took = errorOut_.Write(line);
+  if (took > 0) errorWriting_ = line.substr(took);
+  return took;
+}
+
+std::string HeadlessShell::DroppedText() const {
+  std::string text;
+  if (droppedNotices_ > 0) text = Counted(droppedNotices_, "notice", "notices");
+  if (droppedStatusLines_ > 0) {
+    if (!text.empty()) text += " and ";
+    text += Counted(droppedStatusLines_, "status line", "status lines");
+  }
+  text += droppedNotices_ + droppedStatusLines_ == 1 ? " was" : " were";
+  text += " dropped while the output took no more";
+  return text;
+}
+
+void HeadlessShell::WriteNotices(std::vector<std::string> lines, bool heldUp) {
+  if (!heldUp && !errorWriting_.empty()) Consume(errorWriting_, errorOut_.Write(errorWriting_));
+  bool flowing = !heldUp && errorWriting_.empty();
+  if (flowing && DropsToSay()) {
+    // Not counted itself: while nothing goes out, it waits for the next pass with a larger count.
+    const std::size_t took = WriteNoticeLine(NoticeLine(DroppedText()));
+    if (took > 0) {
+      droppedNotices_ = 0;
+      droppedStatusLines_ = 0;
+      statusFlowsAgain_ = false;
+    }
+    flowing = took > 0 && errorWriting_.empty();
+  }
+  for (std::string& line : lines) {
+    // Taken in part, a line is finished later; not taken at all, it is dropped.
+    const std::size_t took = flowing ? WriteNoticeLine(std::move(line)) : 0;
+    if (took == 0) ++droppedNotices_;
+    flowing = took > 0 && errorWriting_.empty();
   }
 }
 
@@ -78,9 +141,9 @@ ShellEvent HeadlessShell::WaitForEvent(int timeoutMs) {
   nfds_t count = 0;
   fds[count++] = {closeSignals_.ReadFd(), POLLIN, 0};
   fds[count++] = {wakeRead_.Get(), POLLIN, 0};
-  // A terminal that took only part of a line is watched until it can take more.
-  if (!statusWriting_.empty()) fds[count++] = {STDOUT_FILENO, POLLOUT, 0};
-  if (!errorWriting_.empty()) fds[count++] = {STDERR_FILENO, POLLOUT, 0};
+  // A terminal that owes something is watched until it can take it.
+  if (!statusWriting_.empty() || unshownLabel_) fds[count++] = {statusOut_.WaitFd(), POLLOUT, 0};
+  if (!errorWriting_.empty() || DropsToSay()) fds[count++] = {errorOut_.WaitFd(), POLLOUT, 0};
   if (::poll(fds.data(), count, timeoutMs) > 0) {
     if (fds[1].revents != 0) {
       char bytes[64];
@@ -108,7 +171,7 @@ std::string HeadlessShell::ChooseFolder(std::string_view prompt, std::string_vie
   if (::isatty(STDIN_FILENO) != 1) return {};
   std::string question(prompt);
   question += ": ";
-  WriteAll(STDOUT_FILENO, question);
+  statusOut_.Write(question);
 
   // Read one line, giving up when a close signal comes in meanwhile.
   std::string answer;
@@ -132,41 +195,39 @@ std::string HeadlessShell::ChooseFolder(std::string_view prompt, std::string_vie
   return answer;
 }
 
-void HeadlessShell::QueueForStandardError(std::string line) {
-  // On the terminal of the status line, the notice takes the line's place; the next status line
-  // starts afresh below it.
-  if (errorsOnTerminal_) line.insert(0, "\r\033[K");
-  line += '\n';
-  {
-    std::lock_guard lock(mutex_);
-    if (errorWaiting_.size() < kMaxWaitingErrors) errorWaiting_ += line;
-  }
-  Wake();
-}
-
 void HeadlessShell::ShowMessage(std::string_view title, std::string_view text) {
   std::string line(title);
   line += ": ";
   line += text;
-  QueueForStandardError(TerminalSafe(line));
+  ShowNotice(line);
   WriteOut();
 }
 
 void HeadlessShell::ShowNotice(std::string_view text) {
-  QueueForStandardError(TerminalSafe(text));
+  std::string line = NoticeLine(TerminalSafe(text));
+  {
+    std::lock_guard lock(mutex_);
+    if (waitingBytes_ + line.size() > kMaxWaitingErrors) {
+      ++noticesOverBound_;
+    } else {
+      waitingBytes_ += line.size();
+      noticesWaiting_.push_back(std::move(line));
+    }
+  }
+  Wake();
 }
 
 void HeadlessShell::TearDown() {
-  // The last lines get a short while to go out; a reader that stalls does not hold the exit.
-  const auto deadline = std::chrono::steady_clock::now() + kFinalWriteLimit;
-  for (;;) {
-    WriteOut();
-    if (errorWriting_.empty() && statusWriting_.empty()) break;
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    ::poll(nullptr, 0, 10);
-  }
-  if (labelShown_) WriteWithoutWaiting(STDOUT_FILENO, "\n");
+  // The last lines go out as far as the terminal takes them now; a reader that stalls does not
+  // hold the exit. What it could not take is counted, and the count is the last line.
+  WriteOut();
+  if (unshownLabel_) ++droppedStatusLines_;
+  unshownLabel_.reset();
+  const bool noticeBegun = statusOut_.SameFileAs(errorOut_) && !errorWriting_.empty();
+  if (labelShown_ && statusWriting_.empty() && !noticeBegun) statusOut_.Write("\n");
   labelShown_ = false;
+  statusFlowsAgain_ = true;
+  WriteNotices({}, false);
 }
 
 }  // namespace skein::platform

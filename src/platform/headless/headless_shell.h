@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/headless/output_without_waiting.h"
 #include "platform/posix/close_signals.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/shell.h"
@@ -16,9 +20,12 @@ namespace skein::platform {
 // is a status line when standard output is a terminal.
 //
 // The capture thread only hands texts over; the main thread writes them between two event waits,
-// without ever waiting for the terminal. A status line the terminal cannot take yet is replaced by
-// the next one; lines for standard error wait, up to a bound, until it takes them. The event wait
-// ends when a text is handed over, and when a terminal that could not take one becomes ready.
+// and no thread ever waits for the terminal. What it cannot take right now is dropped and counted:
+// a status line is replaced by the next one, a notice is gone. The rest of a line the terminal took
+// in part is written as soon as it takes more, so that no escape sequence is cut. How many lines
+// were dropped is said on standard error once it takes lines again (for status lines: once
+// standard output does), or at the end. The event wait ends when a text is handed over, and when a
+// terminal that owes something becomes ready.
 class HeadlessShell final : public Shell {
  public:
   // Installs the signal handlers.
@@ -38,24 +45,43 @@ class HeadlessShell final : public Shell {
   void SetSessionEndHandler(std::function<void()>) override {}
 
  private:
-  // Main thread: writes what the other side takes now.
+  // Main thread: writes what the other side takes now, drops and counts the rest.
   void WriteOut();
+  void WriteStatus();
+  // `heldUp`: the rest of a status line on the same terminal comes first.
+  void WriteNotices(std::vector<std::string> lines, bool heldUp);
+  // Main thread: how much of `line` standard error took; the rest of a line taken in part comes
+  // first at the next pass.
+  std::size_t WriteNoticeLine(std::string line);
+  // Whether the count of dropped lines is due on standard error, and what it says.
+  bool DropsToSay() const;
+  std::string DroppedText() const;
+  // A line for standard error: on the terminal of the status line, it takes the line's place.
+  std::string NoticeLine(std::string_view text) const;
   // Any thread: ends the main thread's wait, so that a text handed over is written.
   void Wake();
-  void QueueForStandardError(std::string line);
 
   CloseSignals closeSignals_;
   UniqueFd wakeRead_;
   UniqueFd wakeWrite_;
+  OutputWithoutWaiting statusOut_;
+  OutputWithoutWaiting errorOut_;
   const bool labelOnTerminal_;
-  const bool errorsOnTerminal_;
+
+  // Main thread only.
   bool labelShown_ = false;
-  std::string statusWriting_;  // the rest of a status line the terminal took in part
-  std::string errorWriting_;
+  std::optional<std::string> unshownLabel_;  // the newest status line, not taken yet
+  std::string statusWriting_;                // the rest of a status line taken in part
+  std::string errorWriting_;                 // the rest of a notice taken in part
+  std::uint64_t droppedNotices_ = 0;
+  std::uint64_t droppedStatusLines_ = 0;
+  bool statusFlowsAgain_ = false;  // standard output took a status line since it dropped one
 
   std::mutex mutex_;
   std::optional<std::string> latestLabel_;
-  std::string errorWaiting_;
+  std::vector<std::string> noticesWaiting_;
+  std::size_t waitingBytes_ = 0;
+  std::uint64_t noticesOverBound_ = 0;
 };
 
 }  // namespace skein::platform

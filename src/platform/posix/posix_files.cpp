@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <utility>
 
+#include "platform/posix/own_links.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/read_limit.h"
 #include "platform/system_name.h"
@@ -22,13 +22,6 @@ namespace {
 std::optional<std::string> SystemPath(std::string_view path) {
   if (path.empty()) return std::nullopt;
   return SystemName(path);
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -58,8 +51,8 @@ std::string UniqueSuffix() {
 // Durability of the rename itself. A directory that cannot be opened for reading cannot be
 // synced, and some file systems do not sync directories at all; the new content is in place
 // either way, so only a real I/O error counts as a failure.
-bool SyncDirectory(const std::string& directory) {
-  UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+bool SyncDirectory(int directory) {
+  UniqueFd fd(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.Valid()) return true;
   if (FsyncRetrying(fd.Get()) == 0) return true;
   return errno == EINVAL || errno == ENOTSUP;
@@ -67,8 +60,11 @@ bool SyncDirectory(const std::string& directory) {
 
 class PosixPendingFile final : public PendingFile {
  public:
-  PosixPendingFile(UniqueFd fd, std::string target, std::string temporary)
-      : fd_(std::move(fd)), target_(std::move(target)), temporary_(std::move(temporary)) {}
+  PosixPendingFile(UniqueFd fd, UniqueFd directory, std::string target, std::string temporary)
+      : fd_(std::move(fd)),
+        directory_(std::move(directory)),
+        target_(std::move(target)),
+        temporary_(std::move(temporary)) {}
   PosixPendingFile(const PosixPendingFile&) = delete;
   PosixPendingFile& operator=(const PosixPendingFile&) = delete;
 
@@ -81,22 +77,23 @@ class PosixPendingFile final : public PendingFile {
       return false;
     }
     fd_.Reset();
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (::renameat(directory_.Get(), temporary_.c_str(), directory_.Get(), target_.c_str()) != 0) {
       Discard();
       return false;
     }
     temporary_.clear();
-    return SyncDirectory(DirectoryOf(target_));
+    return SyncDirectory(directory_.Get());
   }
 
  private:
   void Discard() {
     fd_.Reset();
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlinkat(directory_.Get(), temporary_.c_str(), 0);
     temporary_.clear();
   }
 
   UniqueFd fd_;
+  UniqueFd directory_;  // where the target and the temporary file lie, links already followed
   std::string target_;
   std::string temporary_;  // empty once renamed or removed
 };
@@ -106,12 +103,16 @@ class PosixPendingFile final : public PendingFile {
 std::optional<std::string> PosixFiles::ReadAll(std::string_view path) {
   const std::optional<std::string> name = SystemPath(path);
   if (!name) return std::nullopt;
+  const OwnLinksPath place = FollowOwnLinks(*name);
+  if (!place.Found()) return std::nullopt;
   // Without blocking, so a FIFO under the name cannot stall the start-up; only a regular file is
   // read, never a device such as /dev/zero.
-  UniqueFd fd(::open(name->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(::openat(place.directory.Get(), place.name.c_str(),
+                       O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
   if (!fd.Valid()) return std::nullopt;
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (place.throughLink && !OursOrRoots(info.st_uid)) return std::nullopt;
   if (info.st_size > static_cast<off_t>(kMaxReadAll)) return std::nullopt;
 
   std::string content;
@@ -130,29 +131,32 @@ std::optional<std::string> PosixFiles::ReadAll(std::string_view path) {
 }
 
 std::unique_ptr<PendingFile> PosixFiles::Replace(std::string_view path) {
-  std::optional<std::string> target = SystemPath(path);
+  const std::optional<std::string> target = SystemPath(path);
   if (!target) return nullptr;
-  // A link in the target's place is the user's choice: its file is replaced and the link stays.
-  char resolved[PATH_MAX];
-  struct stat link {};
-  if (::lstat(target->c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
-      ::realpath(target->c_str(), resolved) != nullptr) {
-    target = resolved;
-  }
+  // A link of ours in the target's place is the user's choice: its file is replaced and the link
+  // stays. Another user's link is neither followed nor replaced, nor is a file of another user's
+  // that a link of ours names.
+  OwnLinksPath place = FollowOwnLinks(*target);
+  if (!place.Found() || place.name == "." || place.name == "..") return nullptr;
+  struct stat old {};
+  const bool exists =
+      ::fstatat(place.directory.Get(), place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && place.throughLink && !OursOrRoots(old.st_uid)) return nullptr;
   // The new file keeps the old one's permission bits, so a file kept private stays private; a
   // new file gets 0644 before the umask, as any new file of the program.
-  struct stat old {};
-  const bool hadFile = ::stat(target->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool hadFile = exists && S_ISREG(old.st_mode);
   // A few tries against names that happen to exist already.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = *target + "." + UniqueSuffix();
-    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    std::string temporary = place.name + "." + UniqueSuffix();
+    UniqueFd fd(::openat(place.directory.Get(), temporary.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.Valid()) {
       if (hadFile && ::fchmod(fd.Get(), old.st_mode & 07777) != 0) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(place.directory.Get(), temporary.c_str(), 0);
         return nullptr;
       }
-      return std::make_unique<PosixPendingFile>(std::move(fd), *target, std::move(temporary));
+      return std::make_unique<PosixPendingFile>(std::move(fd), std::move(place.directory),
+                                                std::move(place.name), std::move(temporary));
     }
     if (errno != EEXIST) return nullptr;
   }
@@ -164,8 +168,13 @@ std::int64_t PosixFiles::QueryFileSize(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const std::optional<std::string> name = SystemPath(path);
   if (!name) return -1;
+  const OwnLinksPath place = FollowOwnLinks(*name);
+  if (place.refusedLink) return -3;
   struct stat info {};
-  if (::stat(name->c_str(), &info) != 0) return -1;
+  if (!place.Found() ||
+      ::fstatat(place.directory.Get(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return -1;
+  }
   if (S_ISDIR(info.st_mode)) return -2;
   return static_cast<std::int64_t>(info.st_size);
 }

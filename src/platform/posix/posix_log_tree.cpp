@@ -1,7 +1,6 @@
 #include "platform/posix/posix_log_tree.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,12 +20,50 @@ std::string SystemReason(int error) {
   return std::error_code(error, std::generic_category()).message();
 }
 
+// Writers of the log, in this process or another, take a write lock on one byte far beyond any
+// real file's end. Only a descriptor open for writing can hold a write lock, and locks on an open
+// file description belong to that descriptor alone, so a second writer finds the first while the
+// file is open there. No lock a reader can take stops the logging: whether a read lock on that
+// byte would conflict is answered only by a write lock. Readers' read locks over the byte keep a
+// writer from taking it; it then writes without it and takes it at a later write, once they are
+// gone, so that another writer finds it from then on.
+constexpr off_t kWriterByte = std::numeric_limits<off_t>::max() - 1;
+constexpr std::string_view kHeldByAnotherWriter = "held by another writer of the log";
+
+struct flock WriterByte(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kWriterByte;
+  lock.l_len = 1;
+  return lock;
+}
+
+// Empty when `fd` may write the log: it holds the writer's lock (`held` is set), or only readers
+// keep the lock from it. Otherwise why not.
+std::string TakeWriterLock(int fd, bool& held) {
+  struct flock lock = WriterByte(F_WRLCK);
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+    held = true;
+    return {};
+  }
+  if (errno != EAGAIN && errno != EACCES) return SystemReason(errno);
+  struct flock probe = WriterByte(F_RDLCK);
+  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return SystemReason(errno);
+  if (probe.l_type != F_UNLCK) return std::string(kHeldByAnotherWriter);
+  return {};
+}
+
 class AppendingFd final : public WritableFile {
  public:
-  explicit AppendingFd(UniqueFd fd) : fd_(std::move(fd)) {}
+  AppendingFd(UniqueFd fd, bool lockHeld) : fd_(std::move(fd)), lockHeld_(lockHeld) {}
 
   Written Write(std::string_view bytes) override {
     Written written;
+    if (!lockHeld_) {
+      written.failure = TakeWriterLock(fd_.Get(), lockHeld_);
+      if (!written.failure.empty()) return written;
+    }
     while (written.bytes < bytes.size()) {
       const ssize_t wrote =
           ::write(fd_.Get(), bytes.data() + written.bytes, bytes.size() - written.bytes);
@@ -53,38 +90,8 @@ class AppendingFd final : public WritableFile {
 
  private:
   UniqueFd fd_;
+  bool lockHeld_;
 };
-
-// Writers of the log, in this process or another, take a write lock on one byte far beyond any
-// real file's end. Locks on an open file description belong to this descriptor alone, so a second
-// writer is refused while the file is open here. Readers never stop the logging: a reader's shared
-// lock over the whole file covers that byte too, and is told from a writer's by asking whether a
-// shared lock there would conflict, which only a writer's lock does. A writer that met readers'
-// locks there takes the whole file exclusively with the other kind of lock instead, which a later
-// writer then finds; shared locks of that kind are readers' again.
-constexpr off_t kWriterByte = std::numeric_limits<off_t>::max() - 1;
-
-struct flock WriterByte(short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = kWriterByte;
-  lock.l_len = 1;
-  return lock;
-}
-
-// Empty when the lock is ours; otherwise why not.
-std::string LockForWriting(int fd) {
-  constexpr std::string_view kHeld = "held by another writer of the log";
-  struct flock lock = WriterByte(F_WRLCK);
-  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return {};
-  if (errno != EAGAIN && errno != EACCES) return SystemReason(errno);
-  struct flock probe = WriterByte(F_RDLCK);
-  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return SystemReason(errno);
-  if (probe.l_type != F_UNLCK) return std::string(kHeld);
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || ::flock(fd, LOCK_SH | LOCK_NB) == 0) return {};
-  return std::string(kHeld);
-}
 
 // Why `name` in `at`, below the base, could not be opened. A link is refused by us, not by the
 // system, so it is said in our words; the system calls it a loop, or, where a directory was
@@ -155,6 +162,13 @@ TreeOpening PosixLogTree::OpenForAppend(std::string_view base, std::span<const s
     if (!level) return Refused(depth, std::string(kZeroByte));
     UniqueFd next = OpenOrMakeDirectory(directory.Get(), *level, O_NOFOLLOW);
     if (!next.Valid()) return Refused(depth, BelowBaseReason(errno, directory.Get(), *level));
+    // Whoever owns a level may empty it or swap what lies in it, the open log among it; root's
+    // directories are the system's own.
+    struct stat status {};
+    if (::fstat(next.Get(), &status) != 0) return Refused(depth, SystemReason(errno));
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
+      return Refused(depth, "a directory of another user");
+    }
     directory = std::move(next);
   }
 
@@ -171,11 +185,12 @@ TreeOpening PosixLogTree::OpenForAppend(std::string_view base, std::span<const s
   if (::fstat(fd.Get(), &status) != 0) return Refused(fileDepth, SystemReason(errno));
   if (!S_ISREG(status.st_mode)) return Refused(fileDepth, "not a regular file");
   if (status.st_uid != ::geteuid()) return Refused(fileDepth, "a file of another user");
-  if (std::string refusal = LockForWriting(fd.Get()); !refusal.empty()) {
+  bool lockHeld = false;
+  if (std::string refusal = TakeWriterLock(fd.Get(), lockHeld); !refusal.empty()) {
     return Refused(fileDepth, std::move(refusal));
   }
   TreeOpening opening;
-  opening.file = std::make_unique<AppendingFd>(std::move(fd));
+  opening.file = std::make_unique<AppendingFd>(std::move(fd), lockHeld);
   return opening;
 }
 
