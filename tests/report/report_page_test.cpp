@@ -209,11 +209,11 @@ TEST(ReportPageTest, EachHourIsOneCellWithItsFigures) {
   EXPECT_EQ(Occurrences(page, "class=\"q0\"><title>"), 5u);
   EXPECT_EQ(Occurrences(page, " l\"><title>"), 1u);
   // The marked hour's ring lies inside its cell, the last of its month's first row; the legend
-  // shows two more.
+  // shows one more.
   EXPECT_NE(page.find("(0.0 %)</title></rect><rect x=\"508\" y=\"20\" width=\"14\" "
                       "height=\"10\" class=\"r\"/>"),
             std::string::npos);
-  EXPECT_EQ(Occurrences(page, "class=\"r\"/>"), 3u);
+  EXPECT_EQ(Occurrences(page, "class=\"r\"/>"), 2u);
 }
 
 TEST(ReportPageTest, AnEmptyTreeSaysSo) {

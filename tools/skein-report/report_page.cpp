@@ -275,8 +275,7 @@ void Legend(Page& page, std::int64_t busiest) {
   page << " no records &nbsp; ";
   for (int shade = 1; shade <= kShades; ++shade) Square(page, "q" + std::to_string(shade));
   page << " 1 to " << Grouped(busiest) << " records in an hour &nbsp; ";
-  Square(page, "q1", true);
-  Square(page, "q5", true);
+  Square(page, "q3", true);
   page << " under half of them transmitted. Point at an hour for its figures.</p>\n";
 }
 
