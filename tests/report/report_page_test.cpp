@@ -50,9 +50,9 @@ TEST(ReportPageTest, ShowsTheHeadlineAndEveryPart) {
            "<code>a&lt;b&gt;&amp;&quot;c&quot;\\xFF</code>",
            "<code>/var/log/skein</code>",
            "<a href=\"#d2027-01-01\"><span class=\"t\">2027-01-01 00:00</span> to <span "
-           "class=\"t\">2027-01-01 02:00</span></a>: 2 hours</li>",
+           "class=\"t\">2027-01-01 02:00</span></a>: <span class=\"t\">2 hours</span></li>",
            "<a href=\"#d2027-01-01\"><span class=\"t\">2027-01-01 03:00</span> to <span "
-           "class=\"t\">2027-01-01 06:00</span></a>: 3 hours</li>",
+           "class=\"t\">2027-01-01 06:00</span></a>: <span class=\"t\">3 hours</span></li>",
            "<p>None: every day with records had at least half of them transmitted.</p>",
            "<h3>December 2026</h3>",
            "<caption>January 2027</caption>",
@@ -114,9 +114,11 @@ TEST(ReportPageTest, EachListedSilenceAndDayLinksToItsRow) {
   }
   EXPECT_NE(page.find("id=\"d2026-12-11\">2026-12-11 to 2026-12-30: 20 days without records"),
             std::string::npos);
-  EXPECT_NE(page.find("<span class=\"t\">2027-01-01 04:00</span> to <span class=\"t\">2027-01-21 "
-                      "00:00</span></a>: 19 days 20 hours, to the end of the period</li>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("<span class=\"t\">2027-01-01 04:00</span> to <span class=\"t\">2027-01-21 "
+                "00:00</span></a>: <span class=\"t\">19 days 20 hours</span>, to the end of the "
+                "period</li>"),
+      std::string::npos);
   EXPECT_NE(
       page.find("<a href=\"#d2026-12-31\"><span class=\"t\">2026-12-31 Thu</span></a>: 25.0 % "
                 "transmitted, 1 of 4 records</li>"),

@@ -37,7 +37,7 @@ h3{font-size:15px;margin:14px 0 4px}
 .look ul{margin:0;padding-left:20px}.look li{margin:2px 0}a{color:#0b5cad}
 .box{overflow-x:auto}
 .cal text{font:11px sans-serif;fill:#556}.cal .run{fill:#8793a3;font-style:italic}
-.cal text:target{fill:#c0182c;font-weight:700}
+.cal text:target{fill:#c0182c;font-weight:700}.cal [id]{scroll-margin-top:48px}
 .o{fill:#eef0f3}.q0{fill:#f9c9b6}.q1{fill:#c6dbef}.q2{fill:#9ecae1}.q3{fill:#6baed6}.q4{fill:#3182bd}.q5{fill:#08519c}
 .l{stroke:#8b0016;stroke-width:2px}.r{fill:none;stroke:#ffeb3b;stroke-width:2px;pointer-events:none}.gap{fill:#f4f5f7}
 .tables{display:grid;gap:8px 28px;align-items:start}
@@ -54,10 +54,10 @@ table{font-size:13px}th,td{padding:3px 6px}
 @media print{
 @page{size:A4;margin:12mm}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}
-body{font-size:10pt;max-width:none;padding:0}h1{font-size:16pt}
-h2{font-size:12pt;margin:12pt 0 4pt;break-after:avoid}h3{font-size:9pt;margin:0 0 1pt;break-after:avoid}
-.base,.skipped,.note{font-size:8.5pt}.head{gap:6pt}.head div{padding:4pt 8pt;min-width:0}.head b{font-size:12pt}.head span{font-size:8pt}
-.look{grid-template-columns:1fr 1fr;font-size:9pt}.look li{margin:0;break-inside:avoid}a{color:inherit;text-decoration:none}
+body{font-size:10pt;line-height:1.3;max-width:none;padding:0}h1{font-size:16pt}.base{margin-bottom:8pt}
+h2{font-size:12pt;margin:10pt 0 3pt;break-after:avoid}h3{font-size:9pt;margin:0 0 1pt;break-after:avoid}
+.base,.skipped,.note{font-size:8.5pt}.head{gap:5pt}.head div{padding:3pt 7pt;min-width:0}.head b{font-size:12pt}.head span{font-size:8pt}
+.look{grid-template-columns:1fr 1fr;gap:0 18pt;font-size:8.5pt}.look p{margin:0}.look li{margin:0;break-inside:avoid}a{color:inherit;text-decoration:none}
 .box{overflow:visible}.months{display:grid;grid-template-columns:1fr 1fr;gap:4pt 18pt}
 .month{break-inside:avoid}.month svg{width:100%;height:auto}.cal text{font-size:13px}
 .tables{grid-template-columns:1fr 1fr;gap:6pt 18pt}
@@ -229,7 +229,8 @@ void Silences(Page& page, const ReportFigures& f) {
   page << "<ul>\n";
   for (const Silence& silence : f.silences) {
     page << "<li><a href=\"#" << RowAnchor(f, DayOfHour(silence.start)) << "\">"
-         << HourSpan(silence.start, silence.End()) << "</a>: " << FormatHours(silence.hours);
+         << HourSpan(silence.start, silence.End())
+         << "</a>: " << Unbroken(FormatHours(silence.hours));
     if (silence.start == f.period->start) page << ", from the start of the period";
     if (silence.End() == f.period->end) page << ", to the end of the period";
     page << "</li>\n";
