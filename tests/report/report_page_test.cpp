@@ -132,10 +132,10 @@ TEST(ReportPageTest, HasRulesForPhonesAndPrint) {
   const std::string page = RenderReportPage(StandardFigures(), "base");
   for (const char* part :
        {"<meta name=\"viewport\" content=\"width=device-width", "@media (max-width:640px){",
-        "@media print{", "@page{size:A4", ".t{white-space:nowrap}",
-        "td:first-child{white-space:nowrap}", ".box{overflow-x:auto}",
-        ".months{display:grid;grid-template-columns:1fr 1fr", ".month{break-inside:avoid}",
-        "<div class=\"box\"><svg class=\"cal\"", "<div class=\"box\"><table>"}) {
+        "@media print{", "@page{size:A4", ".t{white-space:nowrap}", "td{white-space:nowrap}",
+        ".box{overflow-x:auto}", ".months{display:grid;grid-template-columns:1fr 1fr",
+        ".month{break-inside:avoid}", "<div class=\"box\"><svg class=\"cal\"",
+        "<div class=\"box\"><table>"}) {
     EXPECT_NE(page.find(part), std::string::npos) << part;
   }
 }
