@@ -40,7 +40,7 @@ h3{font-size:15px;margin:14px 0 4px}
 .cal text:target{fill:#c0182c;font-weight:700}.cal [id]{scroll-margin-top:48px}
 .o{fill:#eef0f3}.q0{fill:#f9c9b6}.q1{fill:#c6dbef}.q2{fill:#9ecae1}.q3{fill:#6baed6}.q4{fill:#3182bd}.q5{fill:#08519c}
 .l{stroke:#8b0016;stroke-width:2px}.r{fill:none;stroke:#ffeb3b;stroke-width:2px;pointer-events:none}.gap{fill:#f4f5f7}
-.tables{display:grid;gap:8px 28px;align-items:start}.tables table{width:100%;max-width:820px;table-layout:fixed}th:first-child{width:22%}
+.tables{display:grid;gap:8px 28px;align-items:start}.tables table{width:100%;max-width:820px}th:first-child{width:20%}
 table{border-collapse:collapse;font-size:14px}th,td{padding:3px 10px;text-align:right}th{background:#f2f5f9}
 caption{text-align:left;font-weight:600;padding:4px 0}
 td:first-child,th:first-child{text-align:left}td{white-space:nowrap}tbody tr:nth-child(even){background:#fafbfc}
@@ -49,7 +49,7 @@ tr.w td:last-child,td.l{color:#c0182c;font-weight:600}tfoot td{font-weight:600;b
 @media (max-width:640px){
 body{padding:12px}h1{font-size:22px}h2{font-size:18px;margin-top:22px}
 .head{gap:8px}.head div{flex:1 1 140px;min-width:0;padding:8px 10px}.head .wide{flex-basis:100%}.head b{font-size:18px}
-.tables table{table-layout:auto}table{font-size:13px}th,td{padding:3px 6px}
+table{font-size:13px}th,td{padding:3px 6px}
 }
 @media print{
 @page{size:A4;margin:12mm}
