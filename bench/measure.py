@@ -38,6 +38,7 @@ import sys
 import tempfile
 import threading
 import time
+from pathlib import Path
 
 BUFFER_SIZE = 4096
 IDLE_RECORD = b"2026-12-31 22:03:00 #000001 Qz81xaBcDe 1"
@@ -985,6 +986,9 @@ def summary(args, figures):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    cmake = (Path(__file__).resolve().parents[1] / "CMakeLists.txt").read_text()
+    release = " ".join(re.search(r"^project\((\w+) VERSION ([\d.]+)", cmake, re.M).groups())
+    parser.add_argument("--version", action="version", version="measure (%s)" % release)
     parser.add_argument("measurement", choices=["benchmarks", "instructions", "fidelity",
                                                 "slow-disk", "burst", "idle", "shutdown", "qt",
                                                 "windows", "report", "summary"])

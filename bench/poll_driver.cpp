@@ -6,11 +6,26 @@
 #include <charconv>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
+#include "common/help_and_version.h"
 #include "poll_setup.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: skein_poll_driver idle|accept N\n"
+    "Runs N polls of the capture, each finding the block unchanged (idle) or holding a new\n"
+    "record (accept), for instruction counts under callgrind.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using skein::bench::PollSetup;
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (const auto answered = skein::tools::AnswerHelpOrVersion(args, "skein_poll_driver", kUsage)) {
+    return *answered;
+  }
   long polls = -1;
   if (argc == 3) {
     const std::string_view count = argv[2];
@@ -19,8 +34,8 @@ int main(int argc, char** argv) {
   }
   const std::string_view kind = argc >= 2 ? argv[1] : "";
   if (polls < 0 || (kind != "idle" && kind != "accept")) {
-    std::fputs("usage: skein_poll_driver idle|accept N\n", stderr);
-    return 2;
+    std::fputs(kUsage.data(), stderr);
+    return skein::tools::kExitBadArguments;
   }
   auto setup = PollSetup::Create(kind == "idle" ? PollSetup::Kind::Idle : PollSetup::Kind::Accept);
   if (!setup) return 1;

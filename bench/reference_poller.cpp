@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/help_and_version.h"
 #include "platform/posix/shared_memory_block.h"
 #include "platform/record_block.h"
 
@@ -114,14 +115,25 @@ LoopFigures WaitEvery1Ms() {
   return figures;
 }
 
+constexpr std::string_view kUsage =
+    "usage: skein_reference_poller poll|wait|both|texts [BLOCK]\n"
+    "The least a program can do to run the logger's two loops: poll copies BLOCK (the\n"
+    "record channel) every 10 ms, wait runs a bare 1 ms poll() loop, both runs the two,\n"
+    "texts keeps every text seen and prints them at the end. SIGTERM or SIGINT ends it.\n";
+
 int Usage() {
-  std::fputs("usage: skein_reference_poller poll|wait|both|texts [BLOCK]\n", stderr);
-  return 2;
+  std::fputs(kUsage.data(), stderr);
+  return skein::tools::kExitBadArguments;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (const auto answered =
+          skein::tools::AnswerHelpOrVersion(args, "skein_reference_poller", kUsage)) {
+    return *answered;
+  }
   if (argc < 2 || argc > 3) return Usage();
   const std::string_view mode = argv[1];
   const std::string blockName =
@@ -142,7 +154,8 @@ int main(int argc, char** argv) {
   if (mode != "poll" && mode != "both" && mode != "texts") return Usage();
   const char* block = MapBlock(blockName.c_str());
   if (block == nullptr) {
-    std::fprintf(stderr, "skein_reference_poller: cannot open the block %s\n", blockName.c_str());
+    std::fprintf(stderr, "skein_reference_poller: cannot open the block %s: %s\n",
+                 blockName.c_str(), std::strerror(errno));
     return 1;
   }
   if (mode == "poll") {

@@ -27,6 +27,7 @@
 #include "capture/record.h"
 #include "capture/record_queue.h"
 #include "fakes/fake_record_block.h"
+#include "fuzz_arguments.h"
 #include "fuzz_check.h"
 #include "platform/posix/posix_log_tree.h"
 #include "platform/record_block.h"
@@ -205,6 +206,11 @@ void Run(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 }  // namespace skein::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  skein::fuzz::AnswerHelpOrVersion(*argc, *argv, "capture_fuzzer");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   skein::fuzz::Run(data, size);

@@ -11,6 +11,7 @@
 
 #include "fakes/fake_system.h"
 #include "fakes/memory_files.h"
+#include "fuzz_arguments.h"
 #include "fuzz_check.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
@@ -242,6 +243,11 @@ void CheckSaveAndLoad(std::string_view bytes) {
 
 }  // namespace
 }  // namespace skein::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  skein::fuzz::AnswerHelpOrVersion(*argc, *argv, "settings_fuzzer");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -8,8 +8,9 @@
 #include "platform/qt/display_probe.h"
 #endif
 
-int main() {
+int main(int argc, char** argv) {
   using namespace skein;
+  if (const std::optional<int> answered = AnswerArguments(argc, argv)) return *answered;
   // From the very start a close signal is a close request, not an abrupt end: the display check
   // may take a while.
   platform::CloseSignals early;

@@ -6,8 +6,9 @@
 #include "platform/qt/qt_front_end.h"
 #include "posix_program.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace skein;
+  if (const std::optional<int> answered = AnswerArguments(argc, argv)) return *answered;
   const platform::DisplayAnswer display = [] {
     // Close signals count during the check; the front ends take them over afterwards.
     platform::CloseSignals early;

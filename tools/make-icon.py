@@ -8,6 +8,8 @@ Only the standard library is used, and the output is the same byte for byte on e
 committed files can be checked by running the script again.
 """
 
+import argparse
+import re
 import struct
 import zlib
 from pathlib import Path
@@ -23,6 +25,12 @@ PALETTE = [
 ]
 BLACK, DARK_RED, OLIVE, GREY, RED, YELLOW, WHITE = 0, 1, 3, 8, 9, 11, 15
 CLEAR = None  # shows the background through the AND mask
+
+
+def release():
+    """The release these tools come with, as project() in CMakeLists.txt names it."""
+    cmake = (Path(__file__).resolve().parents[1] / "CMakeLists.txt").read_text()
+    return " ".join(re.search(r"^project\((\w+) VERSION ([\d.]+)", cmake, re.M).groups())
 
 
 def draw():
@@ -110,6 +118,9 @@ def png_bytes(image):
 
 
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--version", action="version", version="make-icon (%s)" % release())
+    parser.parse_args()
     resources = Path(__file__).resolve().parent.parent / "resources"
     image = draw()
     (resources / "skeinerward.ico").write_bytes(ico_bytes(image))

@@ -41,9 +41,7 @@ void Application::StartUp() {
       quit_ = true;
     } else {
       stored.baseDirectory = std::move(answer);
-      if (!settings_.Save(stored)) {
-        services_.shell.ShowMessage(kSaveErrorTitle, kSaveErrorText);
-      }
+      if (!settings_.Save(stored)) ShowSaveError();
     }
   }
 
@@ -115,8 +113,13 @@ void Application::ReportUnwritten(const CloseReport& report) {
 
 void Application::SaveSettings() {
   const CaptureState state = capture_->State();
-  if (!settings_.Save({state.baseDirectory, state.lastRecord})) {
-    services_.shell.ShowMessage(kSaveErrorTitle, kSaveErrorText);
+  if (!settings_.Save({state.baseDirectory, state.lastRecord})) ShowSaveError();
+}
+
+void Application::ShowSaveError() {
+  services_.shell.ShowMessage(kSaveErrorTitle, kSaveErrorText);
+  if (const std::string why = services_.files.LastFailure(); !why.empty()) {
+    services_.shell.ShowNotice("Settings file " + settings_.Path() + " cannot be written: " + why);
   }
 }
 

@@ -51,6 +51,9 @@ class Files {
   // The size in bytes of the file at `path` (trailing separators ignored): -1 when the path is
   // empty or names nothing, -2 when it names a directory.
   virtual std::int64_t QueryFileSize(std::string_view path) = 0;
+  // Why the last ReadAll, Replace or Commit failed, in the system's own words; empty when it did
+  // not fail or the files do not tell (FilesWithReasons tells).
+  virtual std::string LastFailure() const { return {}; }
 };
 
 }  // namespace skein::platform

@@ -29,6 +29,10 @@ std::string ProgramDirectory(std::string_view executablePath) {
   return std::string(executablePath.substr(0, separator + 1));
 }
 
+std::string SettingsPath(std::string_view executablePath) {
+  return ProgramDirectory(executablePath) + std::string(kSettingsFileName);
+}
+
 std::string SaveVersionText() {
   return std::string(platform::kProductTitle) + " \xA9 ";
 }
@@ -40,9 +44,7 @@ std::string VersionBanner(std::string_view text, int year) {
 }
 
 SettingsFile::SettingsFile(platform::Files& files, platform::System& system)
-    : files_(files),
-      system_(system),
-      path_(ProgramDirectory(system.ExecutablePath()) + std::string(kSettingsFileName)) {}
+    : files_(files), system_(system), path_(SettingsPath(system.ExecutablePath())) {}
 
 StoredSettings SettingsFile::Load() {
   SettingsStore store(files_);

@@ -28,6 +28,8 @@ std::string SaveVersionText();
 
 // Everything up to and including the last "\" or "/" of `executablePath`; empty when it has none.
 std::string ProgramDirectory(std::string_view executablePath);
+// The settings file of the program at `executablePath`: beside it.
+std::string SettingsPath(std::string_view executablePath);
 // `text` followed directly by `year` in decimal.
 std::string VersionBanner(std::string_view text, int year);
 

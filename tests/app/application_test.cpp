@@ -499,6 +499,24 @@ TEST_F(ApplicationTest, ASaveThatFailsShowsTheErrorAndTheProgramStillEnds) {
       1);
 }
 
+// The message keeps its fixed text; where the files tell why, a notice names the file and the
+// system's reason, after the first-run choice and at the end alike.
+TEST_F(ApplicationTest, ASaveThatFailsForAReasonNamesTheFileAndTheReason) {
+  files.failCommit = true;
+  files.failure = "No space left on device";
+  shell.folderAnswers = {"/logs/"};
+  Application& application = App(false);
+  application.StartUp();
+  shell.Push(Kind::CloseRequest);
+  EXPECT_TRUE(RunToEnd(application));
+  const std::string message =
+      "ShowMessage Error: Can't create ini file. Your program setting's are stored";
+  EXPECT_EQ(shell.Count(message), 2);
+  EXPECT_EQ(shell.Notices(),
+            std::vector<std::string>(2, "Settings file " + std::string(kSettingsPath) +
+                                            " cannot be written: No space left on device"));
+}
+
 }  // namespace
 }  // namespace skein
 

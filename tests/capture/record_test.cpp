@@ -6,6 +6,7 @@ namespace skein {
 namespace {
 
 struct CutCase {
+  const char* label;
   std::string_view text;
   std::string_view year, month, day, hour;
   std::string logName;
@@ -26,13 +27,16 @@ TEST_P(FieldCuts, FieldsComeFromFixedPositionsAndShortTextsGiveShortFields) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FieldCuts,
-    ::testing::Values(CutCase{"2026-12-11 13:45:00 payload", "2026", "12", "11", "13", "13.log"},
-                      CutCase{"", "", "", "", "", ".log"}, CutCase{"20", "20", "", "", "", ".log"},
-                      CutCase{"2026-12-11 ", "2026", "12", "11", "", ".log"},
-                      CutCase{"2026-12-11 1", "2026", "12", "11", "1", "1.log"},
-                      CutCase{"2026-12-11 13", "2026", "12", "11", "13", "13.log"},
-                      // Separators are never read: any byte between the fields is fine.
-                      CutCase{"ABCDxEFxGHxIJxxx", "ABCD", "EF", "GH", "IJ", "IJ.log"}));
+    ::testing::Values(
+        CutCase{"Record", "2026-12-11 13:45:00 payload", "2026", "12", "11", "13", "13.log"},
+        CutCase{"Empty", "", "", "", "", "", ".log"},
+        CutCase{"HalfAYear", "20", "20", "", "", "", ".log"},
+        CutCase{"DateOnly", "2026-12-11 ", "2026", "12", "11", "", ".log"},
+        CutCase{"HalfAnHour", "2026-12-11 1", "2026", "12", "11", "1", "1.log"},
+        CutCase{"DateAndHour", "2026-12-11 13", "2026", "12", "11", "13", "13.log"},
+        // Separators are never read: any byte between the fields is fine.
+        CutCase{"AnySeparators", "ABCDxEFxGHxIJxxx", "ABCD", "EF", "GH", "IJ", "IJ.log"}),
+    [](const auto& each) { return std::string(each.param.label); });
 
 TEST(FirstChars, TakesAtMostNCharacters) {
   EXPECT_EQ(FirstChars("abcdef", 3), "abc");

@@ -499,9 +499,9 @@ TEST_F(FaultTest, StorageThatNeverAnswersDoesNotHoldTheClose) {
   EXPECT_TRUE(testing::FilesBelow(logs).empty());
 }
 
-// The program's own directory cannot be written: the save shows its error, logging goes on, and
-// the program still ends cleanly. The program runs as an unprivileged user, since root may write
-// anywhere.
+// The program's own directory cannot be written: the save shows its error with the file and the
+// system's reason, logging goes on, and the program still ends cleanly. The program runs as an
+// unprivileged user, since root may write anywhere.
 TEST_F(FaultTest, AnUnwritableProgramDirectoryShowsTheErrorAndLoggingGoesOn) {
   if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is missing";
   fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -520,7 +520,8 @@ TEST_F(FaultTest, AnUnwritableProgramDirectoryShowsTheErrorAndLoggingGoesOn) {
       root);
   ASSERT_TRUE(StopOnceWritten(logs / "2026/12/11/12-Statistics.txt"));
   EXPECT_EQ(ReadBytes(root / "stderr.txt"),
-            "Error: Can't create ini file. Your program setting's are stored\n");
+            "Error: Can't create ini file. Your program setting's are stored\nSettings file " +
+                SettingsFile().string() + " cannot be written: Permission denied\n");
   EXPECT_EQ(ReadBytes(SettingsFile()), before);
   EXPECT_EQ(ReadBytes(logs / "2026/12/11/12.log"), Lines({record}));
 }

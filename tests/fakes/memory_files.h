@@ -21,6 +21,8 @@ class MemoryFiles final : public platform::Files {
   std::set<std::string, std::less<>> unreadable;
   bool refuseReplace = false;
   bool failCommit = false;
+  // What LastFailure tells after a refused replacement or a failed commit.
+  std::string failure;
   // Where it answers, the size of a file kept elsewhere (a log tree).
   std::function<std::optional<std::int64_t>(std::string_view)> sizeElsewhere;
   int reads = 0;
@@ -48,6 +50,8 @@ class MemoryFiles final : public platform::Files {
     const auto found = files.find(path);
     return found == files.end() ? -1 : static_cast<std::int64_t>(found->second.size());
   }
+
+  std::string LastFailure() const override { return failure; }
 
   bool Has(std::string_view path) const { return files.find(path) != files.end(); }
 

@@ -61,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"TheLastValueCounts",
                  {"logs", "--out", "a.html", "--out", "b.html"},
                  [](ReportOptions& o) { o.out = "b.html"; }},
+        GoodCase{"VersionWinsOverWhatFollows",
+                 {"logs", "--version", "--bogus"},
+                 [](ReportOptions& o) { o.version = true; }},
         GoodCase{"HelpWinsOverWhatFollows",
                  {"logs", "--help", "--bogus"},
                  [](ReportOptions& o) { o.help = true; }}),
@@ -88,6 +91,7 @@ TEST(ReportOptionsTest, BadArgumentsSayWhy) {
       {{"logs", "--from"}, "--from needs a value"},
       {{"logs", "--out="}, "--out needs a file name"},
       {{"logs", "--help=yes"}, "--help takes no value"},
+      {{"logs", "--version=yes"}, "--version takes no value"},
       {{"logs", "--from", "2026-02-29"},
        "--from wants a real date as YYYY-MM-DD, not \"2026-02-29\""},
       {{"logs", "--to", "31.12.2026"}, "--to wants a real date as YYYY-MM-DD, not \"31.12.2026\""},
@@ -105,7 +109,7 @@ TEST(ReportOptionsTest, BadArgumentsSayWhy) {
 
 TEST(ReportOptionsTest, HelpNamesEveryOption) {
   const std::string_view help = ReportHelpText();
-  for (const char* option : {"--from", "--to", "--out", "--help", "BASE_DIRECTORY"}) {
+  for (const char* option : {"--from", "--to", "--out", "--help", "--version", "BASE_DIRECTORY"}) {
     EXPECT_NE(help.find(option), std::string_view::npos) << option;
   }
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files_with_reasons.h"
+#include "platform/posix/errno_reason.h"
 #include "platform/posix/posix_files.h"
 #include "report/log_tree_fixture.h"
 
@@ -44,7 +46,8 @@ class RunReportTest : public LogTreeFixture {
   }
 
   ReportOptions options_;
-  platform::PosixFiles files_;
+  platform::PosixFiles systemFiles_;
+  platform::FilesWithReasons<platform::ErrnoReason> files_{systemFiles_};
   std::ostringstream output_;
   std::ostringstream errors_;
 };
@@ -111,14 +114,15 @@ TEST_F(RunReportTest, AnUnreadableBaseOrPageIsExitStatusOne) {
   options_.base = base + "/missing";
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(errors_.str(), "skein-report: cannot read the base directory \"" + options_.base +
-                               "\": cannot read the directory\n");
+                               "\": No such file or directory\n");
   EXPECT_EQ(output_.str(), "");
 
   options_.base = base;
   const std::string out = options_.out;
   options_.out = (Base() / "no-such-directory" / "report.html").string();
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(errors_.str(), "skein-report: cannot write the page to \"" + options_.out + "\"\n");
+  EXPECT_EQ(errors_.str(), "skein-report: cannot write the page to \"" + options_.out +
+                               "\": No such file or directory\n");
   EXPECT_EQ(Read(out), "the old page");
 }
 

@@ -68,6 +68,12 @@ def beside(rows, colour, other):
 
 
 def main():
+    if len(sys.argv) < 2 or sys.argv[1] in ("--help", "-h"):
+        print(__doc__)
+        sys.exit(0 if len(sys.argv) >= 2 else 2)
+    if sys.argv[1] == "--version":
+        print("screenshot_colours (the SkeinerWard tests)")
+        sys.exit(0)
     rows = pixels(sys.argv[1])
     counts = {}
     for row in rows:

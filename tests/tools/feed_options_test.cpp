@@ -15,8 +15,8 @@ namespace skein::feed {
 // Readable failure output for whole option sets.
 void PrintTo(const FeedOptions& o, std::ostream* out) {
   const GenerateOptions& g = o.generate;
-  *out << "{help=" << o.help << " channelName=" << o.channelName << " block=" << o.block
-       << " source=" << static_cast<int>(o.source) << " file=" << o.file
+  *out << "{help=" << o.help << " version=" << o.version << " channelName=" << o.channelName
+       << " block=" << o.block << " source=" << static_cast<int>(o.source) << " file=" << o.file
        << " start=" << g.start.year << '-' << g.start.month << '-' << g.start.day << ' '
        << g.start.hour << " perHour=" << g.perHour << " count=" << g.count
        << " transmitted=" << g.transmitted << " seed=" << g.seed << " hold=" << o.holdMs
@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                    o.generate.count = 2;
                  }},
         GoodCase{"HelpAlone", {"--help"}, [](FeedOptions& o) { o.help = true; }},
+        GoodCase{"VersionWinsOverWhatFollows",
+                 {"--version", "--sample", "--bogus"},
+                 [](FeedOptions& o) { o.version = true; }},
         GoodCase{"ChannelNameWinsOverWhatFollows",
                  {"--channel-name", "--bogus"},
                  [](FeedOptions& o) { o.channelName = true; }},
@@ -183,6 +186,7 @@ TEST(BadArgumentsTest, AreRefusedWithAReason) {
       {{"--sample", "--print=yes"}, "--print takes no value"},
       {{"--help=1"}, "--help takes no value"},
       {{"--channel-name=1"}, "--channel-name takes no value"},
+      {{"--version=1"}, "--version takes no value"},
       {{"--file", ""}, "--file needs a path"},
       {{"--file="}, "--file needs a path"},
       {{"--sample", "--block", ""}, "--block needs a name"},
@@ -203,7 +207,7 @@ TEST(FeedHelpTextTest, NamesEveryOption) {
   for (const std::string_view option :
        {"--file PATH", "--stdin", "--generate", "--sample", "--start", "--per-hour N", "--count N",
         "--transmitted PATTERN", "--seed N", "--block NAME", "--hold MS", "--print", "--final TEXT",
-        "--channel-name", "--help"}) {
+        "--channel-name", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string_view::npos) << option;
   }
 }

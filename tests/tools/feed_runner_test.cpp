@@ -145,7 +145,8 @@ TEST_F(RunFeedTest, FailsWhenTheFileCannotBeRead) {
   options_.source = RecordSource::File;
   options_.file = file_.string();  // never written
   EXPECT_EQ(Run(), 1);
-  EXPECT_NE(errors_.str().find(file_.string()), std::string::npos) << errors_.str();
+  EXPECT_EQ(errors_.str(),
+            "skein-feed: cannot open \"" + file_.string() + "\": No such file or directory\n");
   EXPECT_EQ(out_.str(), "");
   EXPECT_NE(::access(("/dev/shm" + options_.block).c_str(), F_OK), 0)
       << "no block is left behind for a run that did nothing";

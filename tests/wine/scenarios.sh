@@ -327,6 +327,29 @@ notepad_from_the_system() {
   wineserver -k 2>/dev/null || true
 }
 
+# /?, --help and --version are answered in a message box and any other argument is refused there,
+# before the window, the settings or the channel exist: nothing is written beside the program.
+arguments_answered() {
+  local argument expected code text
+  for argument in "/?" --help --version --bogus; do
+    setup
+    case "$argument" in
+      --version) expected="$SKEIN_PRODUCT_NAME $SKEIN_PRODUCT_VERSION" code=0 ;;
+      --bogus) expected="unexpected argument \"--bogus\": the program takes no arguments" code=2 ;;
+      *) expected="Usage: SkeinerWard.exe [/? | --help | --version]" code=0 ;;
+    esac
+    "$wine" "$dir/SkeinerWard.exe" "$argument" >/dev/null 2>&1 &
+    program_pid=$!
+    poke wait-window SkeinerWard 20000 >/dev/null || fail "$argument: no message box"
+    text=$(poke message-text SkeinerWard)
+    [[ $text == "$expected"* ]] || fail "$argument: the box says: $text"
+    poke dismiss SkeinerWard >/dev/null
+    finish "$code"
+    [[ $(ls "$dir") == $'SkeinerWard.exe\nlogs' ]] || fail "$argument: beside the program: $(ls "$dir")"
+  done
+}
+
+run "arguments: /?, --help and --version answered, others refused, nothing written" arguments_answered
 run "worked sequence through the real channel, ended by WM_CLOSE" worked_sequence
 run "Write to disk, then Quit" write_to_disk_and_quit
 run "minimise hides, tray left press restores, right press does nothing" minimise_and_tray

@@ -29,8 +29,9 @@ class RecordWriter {
 
   // Writes `text` at offset 0 followed by one zero byte, the way the writer does; the zero byte is
   // left out when the text fills the block, and a longer text is cut to the block. Bytes behind
-  // the zero byte stay as they were. False when the block cannot be written.
-  bool Publish(std::string_view text);
+  // the zero byte stay as they were. False when the block cannot be written; then `why` (when
+  // given) says why.
+  bool Publish(std::string_view text, std::string* why = nullptr);
 
  private:
   struct Block;

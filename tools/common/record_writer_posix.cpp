@@ -1,8 +1,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "common/record_writer.h"
@@ -55,13 +57,20 @@ RecordWriter::RecordWriter(std::unique_ptr<Block> block) : block_(std::move(bloc
 
 RecordWriter::~RecordWriter() = default;
 
-bool RecordWriter::Publish(std::string_view text) {
-  if (!block_->EnsureMapped()) return false;
+bool RecordWriter::Publish(std::string_view text, std::string* why) {
+  const auto refuse = [why](std::string reason) {
+    if (why != nullptr) *why = std::move(reason);
+    return false;
+  };
+  errno = 0;
+  if (!block_->EnsureMapped()) {
+    return refuse(errno != 0 ? std::strerror(errno) : "the object has no bytes");
+  }
   // Stores past the object's current end would raise SIGBUS, should another process have shrunk
   // it since it was mapped.
   const std::size_t room =
       std::min(block_->viewSize, platform::SharedMemoryObjectSize(block_->descriptor.Get()));
-  if (room == 0) return false;
+  if (room == 0) return refuse("another program cut the object to nothing");
 
   // A plain copy with no lock: readers may catch it halfway, exactly as with the real writer.
   const std::size_t length = std::min(text.size(), room);

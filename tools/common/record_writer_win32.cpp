@@ -30,10 +30,13 @@ RecordWriter::RecordWriter(std::unique_ptr<Block> block) : block_(std::move(bloc
 
 RecordWriter::~RecordWriter() = default;
 
-bool RecordWriter::Publish(std::string_view text) {
+bool RecordWriter::Publish(std::string_view text, std::string* why) {
   platform::NamedMapping& mapping = block_->mapping;
   const std::size_t room = std::min(mapping.Size(), mapping.Committed());
-  if (room == 0) return false;
+  if (room == 0) {
+    if (why != nullptr) *why = "the mapping has no bytes";
+    return false;
+  }
   // A plain copy with no lock: readers may catch it halfway, exactly as with the real writer.
   const std::size_t length = std::min(text.size(), room);
   std::memcpy(mapping.View(), text.data(), length);

@@ -27,7 +27,15 @@ Prints the differences and exits 1 when the trees differ, 0 when they are equal.
 
 import argparse
 import os
+import re
 import sys
+from pathlib import Path
+
+
+def release():
+    """The release these tools come with, as project() in CMakeLists.txt names it."""
+    cmake = (Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()
+    return " ".join(re.search(r"^project\((\w+) VERSION ([\d.]+)", cmake, re.M).groups())
 
 
 def cut(text, position, count):
@@ -169,6 +177,7 @@ def directories_of(files):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--version", action="version", version="skein-check (%s)" % release())
     parser.add_argument("base")
     parser.add_argument("texts")
     parser.add_argument("--last", default="")

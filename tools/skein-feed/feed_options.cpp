@@ -46,6 +46,11 @@ constexpr OptionSpelling kOptions[] = {
        o.help = true;
        return std::string();
      }},
+    {"--version", false, Role::Other,
+     [](FeedOptions& o, std::string_view) {
+       o.version = true;
+       return std::string();
+     }},
     {"--file", true, Role::Source,
      [](FeedOptions& o, std::string_view value) {
        if (value.empty()) return std::string("--file needs a path");
@@ -167,8 +172,10 @@ ParsedFeedOptions ParseFeedOptions(std::span<const std::string_view> args) {
     if (std::string problem = option->apply(options, value); !problem.empty()) {
       return fail(std::move(problem));
     }
-    // --help and --channel-name win over anything after them.
-    if (options.help || options.channelName) return ParsedFeedOptions{options, {}};
+    // --help, --version and --channel-name win over anything after them.
+    if (options.help || options.version || options.channelName) {
+      return ParsedFeedOptions{options, {}};
+    }
   }
 
   if (source.empty()) return fail("no records to write: give " + std::string(kSources));
@@ -218,6 +225,7 @@ Other options:
                            ending in LF, on standard output
   --final TEXT             publish TEXT after the last record; --final "" clears it
   --help                   show this text
+  --version                show the version
 
 Options that take a value also accept the form --option=VALUE.
 Exit status: 0 when all was published, 1 when the block or the file could not be

@@ -15,6 +15,7 @@ enum class RecordSource { File, Stdin, Generate };
 // What one run of skein-feed is to do. --sample arrives here as Generate with the defaults.
 struct FeedOptions {
   bool help = false;
+  bool version = false;
   bool channelName = false;  // print the record channel's name instead of writing
   std::string block = tools::RecordChannelObjectName();
   RecordSource source = RecordSource::Generate;
@@ -34,7 +35,8 @@ struct ParsedFeedOptions {
 };
 
 // Reads the arguments after the program name. Options taking a value accept both "--name VALUE"
-// and "--name=VALUE"; --help and --channel-name stop the reading and win over anything after them.
+// and "--name=VALUE"; --help, --version and --channel-name stop the reading and win over anything
+// after them.
 ParsedFeedOptions ParseFeedOptions(std::span<const std::string_view> args);
 
 // The text --help prints.

@@ -1,6 +1,8 @@
 #include "skein-feed/feed_runner.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -11,6 +13,12 @@
 namespace skein::feed {
 namespace {
 
+// What the C library said of the last stream operation that failed; the streams themselves keep
+// only that it failed.
+std::string SystemReason() {
+  return errno != 0 ? std::string(std::strerror(errno)) : std::string("unknown reason");
+}
+
 class Publisher {
  public:
   Publisher(tools::RecordWriter& block, const FeedOptions& options, std::ostream& output,
@@ -18,8 +26,9 @@ class Publisher {
       : block_(block), options_(options), output_(output), errors_(errors) {}
 
   bool Publish(std::string_view text) {
-    if (!block_.Publish(text)) {
-      errors_ << "skein-feed: cannot write to the block \"" << options_.block << "\"\n";
+    if (std::string why; !block_.Publish(text, &why)) {
+      errors_ << "skein-feed: cannot write to the block \"" << options_.block << "\": " << why
+              << "\n";
       return false;
     }
     if (options_.print) {
@@ -46,11 +55,13 @@ class Publisher {
 bool PublishLines(std::istream& lines, std::string_view from, Publisher& publisher,
                   std::ostream& errors) {
   std::string record;
+  errno = 0;
   while (ReadRecordLine(lines, record)) {
     if (!publisher.PublishAndHold(record)) return false;
+    errno = 0;
   }
   if (lines.bad()) {
-    errors << "skein-feed: reading " << from << " failed\n";
+    errors << "skein-feed: reading " << from << " failed: " << SystemReason() << "\n";
     return false;
   }
   return true;
@@ -63,9 +74,10 @@ int RunFeed(const FeedOptions& options, std::istream& input, std::ostream& outpu
   // The file comes first, so that a mistyped path does not leave a new block behind.
   std::ifstream file;
   if (options.source == RecordSource::File) {
+    errno = 0;
     file.open(options.file, std::ios::binary);
     if (!file) {
-      errors << "skein-feed: cannot open \"" << options.file << "\"\n";
+      errors << "skein-feed: cannot open \"" << options.file << "\": " << SystemReason() << "\n";
       return 1;
     }
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/help_and_version.h"
 #include "platform/record_block.h"
 #include "skein-feed/feed_options.h"
 #include "skein-feed/feed_runner.h"
@@ -23,10 +24,14 @@ int main(int argc, char** argv) {
   const auto parsed = skein::feed::ParseFeedOptions(args);
   if (!parsed.options) {
     std::cerr << "skein-feed: " << parsed.error << "; try --help\n";
-    return 2;
+    return skein::tools::kExitBadArguments;
   }
   if (parsed.options->help) {
     std::cout << skein::feed::FeedHelpText();
+    return 0;
+  }
+  if (parsed.options->version) {
+    std::cout << skein::tools::VersionLine("skein-feed");
     return 0;
   }
   if (parsed.options->channelName) {

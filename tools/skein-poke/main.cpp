@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/help_and_version.h"
 #include "platform/record_block.h"
 #include "platform/shell.h"
 #include "platform/win32/main_window.h"
@@ -309,6 +310,10 @@ int Run(const PokeCommand& command) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (const auto answered =
+          skein::tools::AnswerHelpOrVersion(args, "skein-poke", skein::poke::kPokeUsage)) {
+    return *answered;
+  }
   const auto command = skein::poke::ParsePokeCommand(args);
   if (!command) {
     Write(STD_ERROR_HANDLE, skein::poke::kPokeUsage);

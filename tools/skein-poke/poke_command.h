@@ -126,7 +126,7 @@ inline std::optional<PokeCommand> ParsePokeCommand(std::span<const std::string_v
 }
 
 inline constexpr std::string_view kPokeUsage =
-    "usage: skein-poke COMMAND\n"
+    "usage: skein-poke COMMAND | --help | --version\n"
     "  wait-window TITLE [MS]  wait until a top-level window titled TITLE exists (10000 ms)\n"
     "  exists TITLE            whether such a window exists now\n"
     "  wait-gone TITLE [MS]    wait until no such window exists (10000 ms)\n"

@@ -32,20 +32,25 @@ std::string NameOf(const fs::path& path) {
 #endif
 }
 
-// The entries of `directory` in name order, which is time order for the tree's names.
-std::optional<std::vector<Entry>> List(const fs::path& directory) {
+// The entries of `directory` in name order, which is time order for the tree's names. Nothing,
+// with the system's reason in `why` when given, when it cannot be read.
+std::optional<std::vector<Entry>> List(const fs::path& directory, std::string* why = nullptr) {
   std::error_code error;
+  const auto failed = [&]() -> std::optional<std::vector<Entry>> {
+    if (why != nullptr) *why = error.message();
+    return std::nullopt;
+  };
   fs::directory_iterator it(directory, error);
-  if (error) return std::nullopt;
+  if (error) return failed();
   std::vector<Entry> entries;
   for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) return std::nullopt;
+    if (error) return failed();
     std::error_code typeError;
     const fs::file_type type = it->symlink_status(typeError).type();
     entries.push_back(
         Entry{NameOf(it->path()), it->path(), typeError ? fs::file_type::unknown : type});
   }
-  if (error) return std::nullopt;
+  if (error) return failed();
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return entries;
@@ -62,8 +67,9 @@ class TreeWalk {
  public:
   TreeWalk(const DayRange& range, SkippedEntries& skipped) : range_(range), skipped_(skipped) {}
 
-  bool Walk(const fs::path& base) {
-    const auto years = List(base);
+  // False, with the system's reason in `why`, when the base cannot be read.
+  bool Walk(const fs::path& base, std::string& why) {
+    const auto years = List(base, &why);
     if (!years) return false;
     for (const Entry& entry : *years) {
       const auto year = DecimalField(entry.name, 4);
@@ -163,7 +169,8 @@ ReadTreeResult ReadLogTree(const fs::path& base, const DayRange& range,
                            const ReadProgress& progress) {
   LogTree tree;
   TreeWalk walk(range, tree.skipped);
-  if (!walk.Walk(base)) return {std::nullopt, "cannot read the directory"};
+  std::string why;
+  if (!walk.Walk(base, why)) return {std::nullopt, why};
 
   std::vector<LogFile>& logs = walk.Logs();
   std::sort(logs.begin(), logs.end(),

@@ -3,10 +3,12 @@
 
 #include <cstdio>
 
+#include "platform/win32/last_error_reason.h"
 #include "platform/win32/win32_files.h"
 #else
 #include <unistd.h>
 
+#include "platform/posix/errno_reason.h"
 #include "platform/posix/posix_files.h"
 #endif
 
@@ -16,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/help_and_version.h"
+#include "platform/files_with_reasons.h"
 #include "skein-report/report_options.h"
 #include "skein-report/report_runner.h"
 
@@ -36,16 +40,22 @@ int main(int argc, char** argv) {
   const auto parsed = skein::report::ParseReportOptions(args);
   if (!parsed.options) {
     std::cerr << "skein-report: " << parsed.error << "; try --help\n";
-    return 2;
+    return skein::tools::kExitBadArguments;
   }
   if (parsed.options->help) {
     std::cout << skein::report::ReportHelpText();
     return 0;
   }
+  if (parsed.options->version) {
+    std::cout << skein::tools::VersionLine("skein-report");
+    return 0;
+  }
 #ifdef _WIN32
-  skein::platform::Win32Files files;
+  skein::platform::Win32Files systemFiles;
+  skein::platform::FilesWithReasons<skein::platform::LastErrorReason> files(systemFiles);
 #else
-  skein::platform::PosixFiles files;
+  skein::platform::PosixFiles systemFiles;
+  skein::platform::FilesWithReasons<skein::platform::ErrnoReason> files(systemFiles);
 #endif
   std::optional<std::chrono::milliseconds> progress;
   if (ErrorsOnTerminal()) progress = std::chrono::milliseconds(200);

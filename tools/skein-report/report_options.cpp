@@ -40,15 +40,17 @@ ParsedReportOptions ParseReportOptions(std::span<const std::string_view> args) {
     const tools::OptionWord word = tools::SplitOption(argument);
     const std::string_view name = word.name;
     const bool help = name == "--help";
-    if (!help && name != "--from" && name != "--to" && name != "--out") {
+    const bool version = name == "--version";
+    if (!help && !version && name != "--from" && name != "--to" && name != "--out") {
       return fail("unknown option " + std::string(name));
     }
     std::string_view value;
-    if (std::string problem = reader.TakeValue(word, !help, value); !problem.empty()) {
+    if (std::string problem = reader.TakeValue(word, !help && !version, value); !problem.empty()) {
       return fail(std::move(problem));
     }
-    if (help) {
-      options.help = true;
+    if (help || version) {
+      options.help = help;
+      options.version = version;
       return ParsedReportOptions{std::move(options), {}};
     }
 
@@ -86,6 +88,7 @@ Options:
   --out FILE          the page to write (default: skeinerward-report.html); it is
                       replaced as a whole, never left half-written
   --help              show this text
+  --version           show the version
 
 Options that take a value also accept the form --option=VALUE; after "--" every
 argument is the base directory. Directories that are not a date, files that are

@@ -14,13 +14,14 @@ inline constexpr std::string_view kDefaultOutput = "skeinerward-report.html";
 // What one run of skein-report is to do.
 struct ReportOptions {
   bool help = false;
+  bool version = false;
   std::string base;  // the log tree's base directory
   DayRange range;
   std::string out = std::string(kDefaultOutput);
 
   friend bool operator==(const ReportOptions& a, const ReportOptions& b) {
-    return a.help == b.help && a.base == b.base && a.range.from == b.range.from &&
-           a.range.to == b.range.to && a.out == b.out;
+    return a.help == b.help && a.version == b.version && a.base == b.base &&
+           a.range.from == b.range.from && a.range.to == b.range.to && a.out == b.out;
   }
 };
 
@@ -32,7 +33,7 @@ struct ParsedReportOptions {
 
 // Reads the arguments after the program name: the base directory and the options, in any order.
 // Options taking a value accept both "--name VALUE" and "--name=VALUE"; after "--" every argument
-// is a directory; --help stops the reading and wins over anything after it.
+// is a directory; --help and --version stop the reading and win over anything after them.
 ParsedReportOptions ParseReportOptions(std::span<const std::string_view> args);
 
 // The text --help prints.

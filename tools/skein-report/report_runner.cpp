@@ -98,7 +98,9 @@ int RunReport(const ReportOptions& options, platform::Files& files, std::ostream
 
   const auto pending = files.Replace(options.out);
   if (!pending || !pending->Commit(page)) {
-    errors << "skein-report: cannot write the page to \"" << options.out << "\"\n";
+    const std::string why = files.LastFailure();
+    errors << "skein-report: cannot write the page to \"" << options.out << "\""
+           << (why.empty() ? "" : ": " + why) << "\n";
     return 1;
   }
   output << Summary(figures, options, page.size()) << "\n";
