@@ -126,6 +126,18 @@ TEST(ReportPageTest, EachListedSilenceAndDayLinksToItsRow) {
   EXPECT_NE(page.find("to the end of the last day asked"), std::string::npos);
 }
 
+TEST(ReportPageTest, LongListsSayHowManyTheyLeaveOut) {
+  // 25 days, each with one hour of 4 records, 1 transmitted, and a silence after it.
+  LogTree tree;
+  for (int day = 0; day < 25; ++day) tree.hours.push_back({(kDay + day) * 24 + 5, 4, 1});
+  const std::string page = RenderReportPage(Summarize(tree, DayRange{}), "base");
+  EXPECT_NE(page.find("<p class=\"note\">The 20 longest of 24 silences, in time order.</p>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<p class=\"note\">The 20 lowest of 25 days, in time order.</p>"),
+            std::string::npos);
+  EXPECT_EQ(Occurrences(page, "<li><a href="), 40u);
+}
+
 // A phone shows the page at its own width, the calendar and the tables scroll inside their
 // boxes, and print sets months side by side without breaking a date.
 TEST(ReportPageTest, HasRulesForPhonesAndPrint) {

@@ -216,45 +216,50 @@ void Skipped(Page& page, const SkippedEntries& s) {
   page << ".</p>\n";
 }
 
-void Silences(Page& page, const ReportFigures& f) {
-  page << "<div><h2>Silences</h2>\n";
-  if (f.silences.empty()) {
-    page << "<p>None: every hour of the period has records.</p>\n</div>\n";
+// A list of what needs a look: a line when it is empty, a note when it holds only the `most`
+// of `total` (e.g. the 20 longest of 31 silences), and an item each, written by `item`.
+template <typename Item, typename WriteItem>
+void LookList(Page& page, std::string_view heading, std::string_view none,
+              const std::vector<Item>& items, std::int64_t total, std::string_view most,
+              std::string_view noun, WriteItem item) {
+  page << "<div><h2>" << heading << "</h2>\n";
+  if (items.empty()) {
+    page << "<p>None: " << none << ".</p>\n</div>\n";
     return;
   }
-  if (f.silenceCount > static_cast<std::int64_t>(f.silences.size())) {
-    page << "<p class=\"note\">The " << static_cast<std::int64_t>(f.silences.size())
-         << " longest of " << Grouped(f.silenceCount) << " silences, in time order.</p>\n";
+  const auto shown = static_cast<std::int64_t>(items.size());
+  if (total > shown) {
+    page << "<p class=\"note\">The " << shown << ' ' << most << " of " << Grouped(total) << ' '
+         << noun << ", in time order.</p>\n";
   }
   page << "<ul>\n";
-  for (const Silence& silence : f.silences) {
-    page << "<li><a href=\"#" << RowAnchor(f, DayOfHour(silence.start)) << "\">"
-         << HourSpan(silence.start, silence.End())
-         << "</a>: " << Unbroken(FormatHours(silence.hours));
-    if (silence.start == f.period->start) page << ", from the start of the period";
-    if (silence.End() == f.period->end) page << ", to the end of the period";
+  for (const Item& each : items) {
+    page << "<li>";
+    item(each);
     page << "</li>\n";
   }
   page << "</ul>\n</div>\n";
 }
 
+void Silences(Page& page, const ReportFigures& f) {
+  LookList(page, "Silences", "every hour of the period has records", f.silences, f.silenceCount,
+           "longest", "silences", [&](const Silence& silence) {
+             page << "<a href=\"#" << RowAnchor(f, DayOfHour(silence.start)) << "\">"
+                  << HourSpan(silence.start, silence.End())
+                  << "</a>: " << Unbroken(FormatHours(silence.hours));
+             if (silence.start == f.period->start) page << ", from the start of the period";
+             if (silence.End() == f.period->end) page << ", to the end of the period";
+           });
+}
+
 void LowDays(Page& page, const ReportFigures& f) {
-  page << "<div><h2>Days under half transmitted</h2>\n";
-  if (f.lowDays.empty()) {
-    page << "<p>None: every day with records had at least half of them transmitted.</p>\n</div>\n";
-    return;
-  }
-  if (f.lowDayCount > static_cast<std::int64_t>(f.lowDays.size())) {
-    page << "<p class=\"note\">The " << static_cast<std::int64_t>(f.lowDays.size()) << " lowest of "
-         << Grouped(f.lowDayCount) << " days, in time order.</p>\n";
-  }
-  page << "<ul>\n";
-  for (const LowDay& day : f.lowDays) {
-    page << "<li><a href=\"#" << RowAnchor(f, day.day) << "\">" << Unbroken(DayLabel(day.day))
-         << "</a>: " << Percent(day.transmitted, day.records) << " transmitted, "
-         << Grouped(day.transmitted) << " of " << Records(day.records) << "</li>\n";
-  }
-  page << "</ul>\n</div>\n";
+  LookList(page, "Days under half transmitted",
+           "every day with records had at least half of them transmitted", f.lowDays, f.lowDayCount,
+           "lowest", "days", [&](const LowDay& day) {
+             page << "<a href=\"#" << RowAnchor(f, day.day) << "\">" << Unbroken(DayLabel(day.day))
+                  << "</a>: " << Percent(day.transmitted, day.records) << " transmitted, "
+                  << Grouped(day.transmitted) << " of " << Records(day.records);
+           });
 }
 
 void Square(Page& page, std::string_view shade, bool marked = false) {
