@@ -37,10 +37,12 @@ if("$ENV{SKEIN_ENTRIES_FOR_HOME_LOCAL}" STREQUAL "1")
   set(entry_exec "skeinerward")
   set(entry_icon "skeinerward")
   set(SKEIN_UNIT_PROGRAM "%h/.local/${SKEIN_PROGRAMDIR}/skeinerward")
+  set(SKEIN_SHIP_PROGRAM "%h/.local/${SKEIN_PROGRAMDIR}/skeinerward-ship")
 else()
   skein_desktop_exec("${prefix}/${SKEIN_BINDIR}/skeinerward" entry_exec)
-  set(entry_icon "${prefix}/${SKEIN_DATADIR}/icons/hicolor/32x32/apps/skeinerward.png")
+  set(entry_icon "${prefix}/${SKEIN_DATADIR}/icons/hicolor/256x256/apps/skeinerward.png")
   skein_unit_path("${prefix}/${SKEIN_PROGRAMDIR}/skeinerward" SKEIN_UNIT_PROGRAM)
+  skein_unit_path("${prefix}/${SKEIN_PROGRAMDIR}/skeinerward-ship" SKEIN_SHIP_PROGRAM)
 endif()
 
 # The entries are the one in resources/ with the program's and the icon's place filled in.
@@ -50,10 +52,14 @@ string(REGEX REPLACE "\nIcon=[^\n]*" "\nIcon=${entry_icon}" entry "${entry}")
 file(WRITE "${staging}/skeinerward.desktop" "${entry}")
 configure_file("${SKEIN_SOURCE_DIR}/packaging/linux/skeinerward.service.in"
                "${staging}/skeinerward.service" @ONLY)
+configure_file("${SKEIN_SOURCE_DIR}/packaging/linux/skeinerward-ship.service.in"
+               "${staging}/skeinerward-ship.service" @ONLY)
 
 file(INSTALL "${staging}/skeinerward.desktop" DESTINATION "${prefix}/${SKEIN_DATADIR}/applications")
 # Not into an autostart folder of its own accord: the user chooses between the desktop program
 # at login and the user unit, as both at once would log every record twice.
 file(INSTALL "${staging}/skeinerward.desktop"
      DESTINATION "${prefix}/${SKEIN_DATADIR}/skeinerward/autostart")
-file(INSTALL "${staging}/skeinerward.service" DESTINATION "${prefix}/${SKEIN_DATADIR}/systemd/user")
+file(INSTALL "${staging}/skeinerward.service" "${staging}/skeinerward-ship.service"
+             "${SKEIN_SOURCE_DIR}/packaging/linux/skeinerward-ship.timer"
+     DESTINATION "${prefix}/${SKEIN_DATADIR}/systemd/user")

@@ -155,7 +155,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
     std::string last(
         SettingsValueAsRestored(input.ConsumeRandomLengthString(platform::kRecordChannelSize)));
     bool loggedThisRun = false;
-    poll.Restore(sandbox.base.string() + "/", last);
+    poll.Restore(sandbox.base.string() + "/", last, &SettingsValueAsRestored);
     writer.Restore(last);
     Check(poll.Begin() == FirstChars(last, kStartLabelLength), "the start label");
 

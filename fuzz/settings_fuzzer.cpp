@@ -1,6 +1,6 @@
-// Arbitrary bytes as the settings file, kept in memory: every lookup the program makes and
-// lookups of names taken from the file itself, checked against the parsed lines; then values
-// taken from the input written to a new file and read back.
+// Arbitrary bytes as the settings file, kept in memory: the values the program reads, checked
+// against a model worked out from the parsed lines; start-up on the file; then values taken from
+// the input formatted into a file and parsed back, and saved and loaded.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,24 +14,20 @@
 #include "fuzz_arguments.h"
 #include "fuzz_check.h"
 #include "settings/settings_file.h"
-#include "settings/settings_store.h"
+#include "settings/settings_format.h"
 #include "settings/settings_text.h"
 
 namespace skein::fuzz {
 namespace {
 
-constexpr std::string_view kPath = "/prog/Skeinward.prefs";
 // Blanks around it: a default must come back as given, not trimmed.
 constexpr std::string_view kDefault = " default\t";
 
 constexpr std::string_view kGlobal = "Global";
 constexpr std::string_view kSetting = "Setting";
 constexpr std::string_view kApplicationName = "ApplicationName";
-constexpr std::string_view kVersion = "Version";
 constexpr std::string_view kDirectory = "Directory";
 constexpr std::string_view kLast = "Last";
-
-constexpr std::size_t kDerivedNames = 4;
 
 std::string Trimmed(std::string_view text) {
   return std::string(TrimSettingsBlanksRight(TrimSettingsBlanksLeft(text)));
@@ -50,7 +46,7 @@ std::string_view UpToLineBreak(std::string_view text) {
 }
 
 // The file's lines as the parser sees them, and the lookups worked out from them the slow,
-// obvious way, independent of how the store walks its text.
+// obvious way, independent of how the settings are parsed.
 class ParsedFile {
  public:
   explicit ParsedFile(std::string_view bytes)
@@ -128,54 +124,13 @@ void CheckUtf8(std::string_view bytes) {
   Check(DecodeUtf8(bytes).size() <= bytes.size(), "decoding made the text longer");
 }
 
-// Names the caller might pass that the file itself suggests: the first few group names and keys,
-// decoded as the caller would spell them in a UTF-8 file, and a slice of the raw bytes.
-void AddDerivedNames(const ParsedFile& file, std::string_view bytes,
-                     std::vector<std::string>& groups, std::vector<std::string>& keys) {
-  std::size_t groupCount = 0;
-  std::size_t keyCount = 0;
-  for (const SettingsEntryView& entry : file.Entries()) {
-    const bool isGroup = entry.kind == SettingsEntryKind::Group;
-    if (entry.kind == SettingsEntryKind::Comment) continue;
-    std::size_t& count = isGroup ? groupCount : keyCount;
-    if (count == kDerivedNames) continue;
-    ++count;
-    std::vector<std::string>& names = isGroup ? groups : keys;
-    names.emplace_back(entry.name);
-    if (file.Utf8()) names.push_back(DecodeUtf8(entry.name));
-  }
-  const std::string_view slice = UpToLineBreak(bytes.substr(0, 12));
-  groups.emplace_back(slice);
-  keys.emplace_back(slice);
-}
-
-void CheckLookups(std::string_view bytes) {
+// The parse against the independent model: the values of the first "Setting" group.
+void CheckParse(std::string_view bytes) {
   const ParsedFile file(bytes);
   CheckEntries(file);
-
-  testing::MemoryFiles files;
-  files.files[std::string(kPath)] = std::string(bytes);
-  SettingsStore store(files);
-  Check(store.OpenExisting(kPath), "an existing file did not open");
-
-  std::vector<std::string> groups = {std::string(kGlobal), std::string(kSetting)};
-  std::vector<std::string> keys = {std::string(kApplicationName), std::string(kVersion),
-                                   std::string(kDirectory), std::string(kLast)};
-  AddDerivedNames(file, bytes, groups, keys);
-
-  // Before any group is selected, only the lines ahead of the first header are searched.
-  for (const std::string& key : keys) {
-    Check(store.ReadString(key, kDefault) == file.Value(std::nullopt, key, kDefault),
-          "lookup before any group");
-  }
-  for (const std::string& group : groups) {
-    Check(store.SelectGroup(group) == file.GroupBody(group).has_value(), "SelectGroup result");
-    for (const std::string& key : keys) {
-      Check(store.ReadString(key, kDefault) == file.Value(group, key, kDefault), "lookup");
-    }
-  }
-  Check(store.Close(), "closing a file that was only read");
-  Check(files.replacesStarted == 0, "reading wrote the file");
+  const SettingsValues values = ParseSettings(bytes);
+  Check(values.baseDirectory == file.Value(kSetting, kDirectory, ""), "parsed Directory");
+  Check(values.lastRecord == file.Value(kSetting, kLast, ""), "parsed Last");
 }
 
 // Start-up on this file: the values of the lookups above, and the file left alone.
@@ -193,37 +148,23 @@ void CheckLoad(std::string_view bytes) {
         "start-up replaced an existing file");
 }
 
-// Values written to a new file come back without their outer blanks. Only the value written
+// Values formatted into a file come back without their outer blanks. Only the value written
 // last may hold line breaks: the break ends it, and the lines after it are new lines of the file
 // that could otherwise come ahead of the keys written after it.
-void CheckNewFileRoundTrip(std::string_view bytes) {
+void CheckFormatRoundTrip(std::string_view bytes) {
   const std::string name = WithoutLineBreaks(bytes.substr(0, 64));
   const std::string directory = WithoutLineBreaks(bytes);
   const std::string last(bytes);
-
-  testing::MemoryFiles files;
-  {
-    SettingsStore store(files);
-    Check(store.CreateNew(kPath), "CreateNew");
-    store.SelectGroup(kGlobal);
-    store.WriteString(kApplicationName, name);
-    store.SelectGroup(kSetting);
-    store.WriteString(kDirectory, directory);
-    store.WriteString(kLast, last);
-    Check(store.Close(), "writing a new file");
-  }
-  const std::string& written = files.files[std::string(kPath)];
+  const std::string written = FormatSettings(name, "v", {directory, last});
   // The first line is a fixed header, so the file cannot start with the mark by accident.
   Check(written.starts_with("[Global]\r\n"), "a new file starts with its first header");
   Check(written.ends_with("\r\n"), "a new file ends with a line break");
 
-  SettingsStore store(files);
-  Check(store.OpenExisting(kPath), "reopening a written file");
-  Check(store.SelectGroup(kGlobal), "written group Global is missing");
-  Check(store.ReadString(kApplicationName, kDefault) == Trimmed(name), "ApplicationName back");
-  Check(store.SelectGroup(kSetting), "written group Setting is missing");
-  Check(store.ReadString(kDirectory, kDefault) == Trimmed(directory), "Directory back");
-  Check(store.ReadString(kLast, kDefault) == Trimmed(UpToLineBreak(last)), "Last back");
+  const ParsedFile file(written);
+  Check(file.Value(kGlobal, kApplicationName, kDefault) == Trimmed(name), "ApplicationName back");
+  const SettingsValues back = ParseSettings(written);
+  Check(back.baseDirectory == Trimmed(directory), "Directory back");
+  Check(back.lastRecord == Trimmed(UpToLineBreak(last)), "Last back");
 }
 
 // The program's own save and load: a base directory without line breaks and a last record as it
@@ -252,9 +193,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   skein::fuzz::CheckUtf8(bytes);
-  skein::fuzz::CheckLookups(bytes);
+  skein::fuzz::CheckParse(bytes);
   skein::fuzz::CheckLoad(bytes);
-  skein::fuzz::CheckNewFileRoundTrip(bytes);
+  skein::fuzz::CheckFormatRoundTrip(bytes);
   skein::fuzz::CheckSaveAndLoad(bytes);
   return 0;
 }

@@ -44,11 +44,18 @@ add_test(NAME wine_differential_check
                  $<TARGET_FILE:skein-feed> $<TARGET_FILE:skein-poke> 2000 70 60)
 set_tests_properties(wine_differential_check PROPERTIES TIMEOUT 900)
 
-# The installer, the installed program and the uninstaller in a fresh Wine prefix.
+# What Explorer shows of each executable that goes out: its version and its icon.
+add_test(NAME windows_executable_resources
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/wine/executable_resources.py ${PROJECT_NAME}
+                 ${PROJECT_VERSION} $<TARGET_FILE:skeinerward> $<TARGET_FILE:skein-feed>
+                 $<TARGET_FILE:skein-report>)
+
+# The installer, the installed program, its tools and Start-menu entries, and the uninstaller in a
+# fresh Wine prefix.
 if(SKEIN_INSTALLER)
   add_test(NAME windows_installer
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/installer.sh ${SKEIN_INSTALLER}
-                   $<TARGET_FILE:skein-feed> $<TARGET_FILE:skein-poke>)
+                   $<TARGET_FILE:skein-poke>)
 else()
   add_test(NAME windows_installer COMMAND ${CMAKE_COMMAND} -E false)
   message(WARNING "makensis not found (apt-get install nsis): the installer test fails")

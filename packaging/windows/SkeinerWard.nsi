@@ -1,5 +1,6 @@
 ; The per-user installer of SkeinerWard, built on Debian with makensis. The build passes VERSION,
-; VERSION4 (four numbers), PROGRAM (SkeinerWard.exe), README, ICON and OUTFILE.
+; VERSION4 (four numbers), COPYRIGHT_YEAR, PROGRAM (SkeinerWard.exe), FEED (skein-feed.exe),
+; REPORT (skein-report.exe), README, ICON and OUTFILE.
 ;
 ; The program keeps its settings file beside its executable, so it goes into the user's own
 ; programs folder, which the user can write to; no administrator rights are asked for. The
@@ -22,6 +23,10 @@ ManifestDPIAware true
 !define SETTINGS "Skeinward.prefs"
 !define WINDOW_CLASS "SkeinerWardMainWindow"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+; The Start-menu folder; the entries of the tools open a command prompt (see below).
+!define MENU "$SMPROGRAMS\${PRODUCT}"
+!define REPORT_ENTRY "skein-report (command prompt).lnk"
+!define FEED_ENTRY "skein-feed (command prompt).lnk"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -32,9 +37,10 @@ BrandingText "${PRODUCT} ${VERSION}"
 VIProductVersion "${VERSION4}"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} Setup"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${U+00A9} ${COPYRIGHT_YEAR} ${PRODUCT}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -82,17 +88,37 @@ FunctionEnd
 !insertmacro CloseRunningProgram ""
 !insertmacro CloseRunningProgram "un."
 
-Section "${PRODUCT} and its Start-menu entry" SectionProgram
+Section "${PRODUCT}, its tools and their Start-menu entries" SectionProgram
   SectionIn RO
   SetShellVarContext current
   Call CloseRunningProgram
   SetOutPath "$INSTDIR"
   File "/oname=SkeinerWard.exe" "${PROGRAM}"
+  File "/oname=skein-report.exe" "${REPORT}"
+  File "/oname=skein-feed.exe" "${FEED}"
   File "/oname=ReadMe.txt" "${README}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
+
+  ; Versions before the tools had one entry at the top of the menu; the folder replaces it.
+  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  CreateDirectory "${MENU}"
   ; Started from the menu, the program's start directory is its own folder.
-  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\SkeinerWard.exe" "" \
-      "$INSTDIR\SkeinerWard.exe" 0
+  CreateShortcut "${MENU}\${PRODUCT}.lnk" "$INSTDIR\SkeinerWard.exe" "" \
+      "$INSTDIR\SkeinerWard.exe" 0 SW_SHOWNORMAL "" \
+      "Keeps an hour-by-hour log of the published records"
+  CreateShortcut "${MENU}\${PRODUCT} ReadMe.lnk" "$INSTDIR\ReadMe.txt"
+  ; The tools are console programs: opened on their own they would flash a window and close.
+  ; Their entries open a command prompt that shows the tool's usage and finds the tools by name,
+  ; in Documents, where the page skein-report writes is then found again (the program's folder
+  ; lies in the hidden AppData).
+  SetOutPath "$DOCUMENTS"
+  CreateShortcut "${MENU}\${REPORT_ENTRY}" "$SYSDIR\cmd.exe" \
+      "/k path $INSTDIR;%PATH%& skein-report --help" "$INSTDIR\skein-report.exe" 0 \
+      SW_SHOWNORMAL "" "Writes the log tree as one HTML page, e.g. skein-report D:\logs"
+  CreateShortcut "${MENU}\${FEED_ENTRY}" "$SYSDIR\cmd.exe" \
+      "/k path $INSTDIR;%PATH%& skein-feed --help" "$INSTDIR\skein-feed.exe" 0 \
+      SW_SHOWNORMAL "" "Publishes sample records for SkeinerWard to log, to try it out"
+  SetOutPath "$INSTDIR"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -115,13 +141,21 @@ Section "Start ${PRODUCT} when I log on" SectionStartup
       "$INSTDIR\SkeinerWard.exe" 0
 SectionEnd
 
-Section "un.${PRODUCT}, its shortcuts and its entries" UnSectionProgram
+Section "un.${PRODUCT}, its tools, its shortcuts and its entries" UnSectionProgram
   SectionIn RO
   SetShellVarContext current
   Call un.CloseRunningProgram
+  Delete "${MENU}\${PRODUCT}.lnk"
+  Delete "${MENU}\${PRODUCT} ReadMe.lnk"
+  Delete "${MENU}\${REPORT_ENTRY}"
+  Delete "${MENU}\${FEED_ENTRY}"
+  ; Not /r: whatever the user put into the folder stays, and the folder with it.
+  RMDir "${MENU}"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$SMSTARTUP\${PRODUCT}.lnk"
   Delete "$INSTDIR\SkeinerWard.exe"
+  Delete "$INSTDIR\skein-report.exe"
+  Delete "$INSTDIR\skein-feed.exe"
   Delete "$INSTDIR\ReadMe.txt"
   Delete "$INSTDIR\Uninstall.exe"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

@@ -2,6 +2,7 @@
 
 #include "capture/channel_keeper.h"
 #include "capture/record_channel.h"
+#include "settings/settings_text.h"
 
 namespace skein {
 
@@ -51,8 +52,9 @@ void Application::StartUp() {
       channel_.get(), services_.logTree, services_.system,
       [&shell](std::string_view text) { shell.SetLabelText(text); },
       [&shell](std::string_view text) { shell.ShowNotice(text); });
-  capture_->Restore(std::move(stored.baseDirectory), std::move(stored.lastRecord),
-                    settings_.Path());
+  // The settings file keeps the last record the way SettingsValueAsRestored says.
+  capture_->Restore(std::move(stored.baseDirectory), std::move(stored.lastRecord), settings_.Path(),
+                    &SettingsValueAsRestored);
   // Without a base directory there is nowhere to log to: the program only makes its one pass.
   if (!quit_) capture_->Start();
   services_.shell.AddTrayIcon();

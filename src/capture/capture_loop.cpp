@@ -97,7 +97,7 @@ CaptureLoop::~CaptureLoop() {
 }
 
 void CaptureLoop::Restore(std::string baseDirectory, std::string lastRecord,
-                          std::string settingsFile) {
+                          std::string settingsFile, CapturePoll::RestoreRule asRestored) {
   writer_->rules.Restore(lastRecord);
   writer_->rules.NameSettingsFile(std::move(settingsFile));
   {
@@ -105,7 +105,7 @@ void CaptureLoop::Restore(std::string baseDirectory, std::string lastRecord,
     writer_->status.lastOnDisk = lastRecord;
   }
   std::lock_guard lock(pollMutex_);
-  poll_.Restore(std::move(baseDirectory), std::move(lastRecord));
+  poll_.Restore(std::move(baseDirectory), std::move(lastRecord), asRestored);
 }
 
 void CaptureLoop::Start() {

@@ -59,7 +59,8 @@ class CaptureLoop {
 
   // The settings of an earlier run; set before Start (see CapturePoll::Restore). A base directory
   // that cannot be reached is said with `settingsFile`, where it is set.
-  void Restore(std::string baseDirectory, std::string lastRecord, std::string settingsFile = {});
+  void Restore(std::string baseDirectory, std::string lastRecord, std::string settingsFile = {},
+               CapturePoll::RestoreRule asRestored = nullptr);
   void Start();
 
   // Main-thread actions.

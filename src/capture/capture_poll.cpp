@@ -1,7 +1,6 @@
 #include "capture/capture_poll.h"
 
 #include "capture/record_channel.h"
-#include "settings/settings_text.h"
 
 namespace skein {
 
@@ -9,9 +8,10 @@ CapturePoll::CapturePoll(platform::RecordBlock* channel, RecordQueue& queue,
                          const platform::LogTree& tree, Notice say)
     : channel_(channel), queue_(queue), tree_(tree), say_(std::move(say)) {}
 
-void CapturePoll::Restore(std::string baseDirectory, std::string lastRecord) {
+void CapturePoll::Restore(std::string baseDirectory, std::string lastRecord,
+                          RestoreRule asRestored) {
   lastAccepted_ = std::move(lastRecord);
-  lastRestored_ = true;
+  asRestored_ = asRestored;
   logName_ = LogNameOf(lastAccepted_);
   recordTime_ = RecordTime::Of(lastAccepted_);
   ChangeBaseDirectory(std::move(baseDirectory));
@@ -68,7 +68,7 @@ std::optional<std::string> CapturePoll::Poll() {
       if (isNew) {
         queue_.Push(LogItem::Kind::kRecord, currentRecord_);
         lastAccepted_ = currentRecord_;
-        lastRestored_ = false;
+        asRestored_ = nullptr;
         label = std::string(FirstChars(currentRecord_, kLabelLength));
       }
     }
@@ -83,7 +83,7 @@ std::optional<std::string> CapturePoll::Poll() {
 
 bool CapturePoll::IsNewRecord() const {
   if (currentRecord_.size() < kMinimumRecordLength) return false;
-  if (lastRestored_) return SettingsValueAsRestored(currentRecord_) != lastAccepted_;
+  if (asRestored_ != nullptr) return asRestored_(currentRecord_) != lastAccepted_;
   return currentRecord_ != lastAccepted_;
 }
 

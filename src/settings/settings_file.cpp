@@ -1,19 +1,14 @@
 #include "settings/settings_file.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "platform/product.h"
-#include "settings/settings_store.h"
+#include "settings/settings_format.h"
 
 namespace skein {
 namespace {
-
-constexpr std::string_view kGlobalGroup = "Global";
-constexpr std::string_view kApplicationNameKey = "ApplicationName";
-constexpr std::string_view kVersionKey = "Version";
-constexpr std::string_view kSettingGroup = "Setting";
-constexpr std::string_view kDirectoryKey = "Directory";
-constexpr std::string_view kLastKey = "Last";
 
 // What the size query answers for a path that names nothing.
 constexpr std::int64_t kNothingThere = -1;
@@ -47,46 +42,35 @@ SettingsFile::SettingsFile(platform::Files& files, platform::System& system)
     : files_(files), system_(system), path_(SettingsPath(system.ExecutablePath())) {}
 
 StoredSettings SettingsFile::Load() {
-  SettingsStore store(files_);
-  // A file that exists is never replaced here, even an empty one or one that cannot be read:
-  // writing the first-run file over it would lose the base directory and the last record.
-  if (!store.OpenExisting(path_)) {
+  const std::optional<std::string> bytes = files_.ReadAll(path_);
+  if (!bytes) {
+    // A file that exists is never replaced here, even an empty one or one that cannot be read:
+    // writing the first-run file over it would lose the base directory and the last record.
+    StoredSettings none;
     if (files_.QueryFileSize(path_) != kNothingThere) {
-      StoredSettings none;
       none.unreadable = true;
-      return none;
+    } else {
+      Write(kFirstRunApplicationName, kFirstRunVersionText, none);
     }
-    CreateDefaultSettings();
-    if (!store.OpenExisting(path_)) return {};
+    return none;
   }
-  store.SelectGroup(kSettingGroup);
-  StoredSettings settings;
-  settings.baseDirectory = store.ReadString(kDirectoryKey, "");
-  settings.lastRecord = store.ReadString(kLastKey, "");
-  store.Close();
-  return settings;
+  SettingsValues values = ParseSettings(*bytes);
+  return {std::move(values.baseDirectory), std::move(values.lastRecord)};
 }
 
 bool SettingsFile::Save(const StoredSettings& settings) {
   return Write(kSaveApplicationName, SaveVersionText(), settings);
 }
 
-void SettingsFile::CreateDefaultSettings() {
-  Write(kFirstRunApplicationName, kFirstRunVersionText, {});
-}
-
-// The six lines, whole: the first run and every save differ only in the values.
+// The six lines, whole: the first run and every save differ only in the values. They go to a
+// temporary file put in the old one's place only once all of them are on disk.
 bool SettingsFile::Write(std::string_view applicationName, std::string_view versionText,
                          const StoredSettings& settings) {
-  SettingsStore store(files_);
-  if (!store.CreateNew(path_)) return false;
-  store.SelectGroup(kGlobalGroup);
-  store.WriteString(kApplicationNameKey, applicationName);
-  store.WriteString(kVersionKey, VersionBanner(versionText, system_.LocalYear()));
-  store.SelectGroup(kSettingGroup);
-  store.WriteString(kDirectoryKey, settings.baseDirectory);
-  store.WriteString(kLastKey, settings.lastRecord);
-  return store.Close();
+  const std::unique_ptr<platform::PendingFile> replacement = files_.Replace(path_);
+  if (!replacement) return false;
+  return replacement->Commit(FormatSettings(applicationName,
+                                            VersionBanner(versionText, system_.LocalYear()),
+                                            {settings.baseDirectory, settings.lastRecord}));
 }
 
 }  // namespace skein

@@ -41,8 +41,9 @@ class SettingsFile {
 
   const std::string& Path() const { return path_; }
 
-  // Reads the base directory and the last record, first writing the first-run file when there is
-  // none. A file that exists is never replaced here: when it cannot be read (no permission, an I/O
+  // Reads the base directory and the last record; where there is no file, writes the first-run
+  // file and gives empty values, without reading it back. A file that exists is never replaced
+  // here: when it cannot be read (no permission, an I/O
   // error, no regular file, far too large) the values come back empty and marked unreadable.
   StoredSettings Load();
   // Writes the whole file anew. False when it could not be written, in which case the previous
@@ -50,7 +51,6 @@ class SettingsFile {
   bool Save(const StoredSettings& settings);
 
  private:
-  void CreateDefaultSettings();
   bool Write(std::string_view applicationName, std::string_view versionText,
              const StoredSettings& settings);
 

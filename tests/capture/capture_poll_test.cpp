@@ -234,7 +234,7 @@ TEST(CaptureRules, TheRecordRestoredFromTheSettingsIsNotLoggedAgain) {
         std::string(c.head) + MakeRecord("2026-12-11", "12", 'x') + std::string(c.tail);
     SCOPED_TRACE(restart);
     CaptureRig rig;
-    rig.Restore(std::string(SettingsValueAsRestored(restart)));
+    rig.Restore(std::string(SettingsValueAsRestored(restart)), "/base/", &SettingsValueAsRestored);
     EXPECT_EQ(rig.Show(restart), std::nullopt) << "logged again after a restart";
     EXPECT_TRUE(rig.tree->Files().empty()) << "neither logged nor counted";
 

@@ -22,9 +22,10 @@ class CaptureRig {
   CaptureRig() { tree->AddDirectory("/base"); }
 
   // The settings of an earlier run; the poll's first label.
-  std::string Restore(std::string lastRecord = {}, std::string base = "/base/") {
+  std::string Restore(std::string lastRecord = {}, std::string base = "/base/",
+                      CapturePoll::RestoreRule asRestored = nullptr) {
     writer.Restore(lastRecord);
-    poll.Restore(std::move(base), std::move(lastRecord));
+    poll.Restore(std::move(base), std::move(lastRecord), asRestored);
     return poll.Begin();
   }
 

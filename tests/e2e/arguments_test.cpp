@@ -121,7 +121,9 @@ class ArgumentsTest : public testing::ProgramTest {
     }
   }
 
+#ifdef SKEIN_PROBES_DISPLAY
   static constexpr int kDisplay = 91;
+#endif
   bool displayFolder = false;
   int listener = -1;
 };

@@ -612,7 +612,7 @@ TEST_F(FaultTest, HostileSettingsFiles) {
   for (const Case& c : cases) {
     WriteBytes(SettingsFile(), c.bytes);
     StartProgram();
-    EXPECT_EQ(program->Wait(), 0) << c.name;
+    EXPECT_EQ(program->Wait(), testing::kExitNoBaseDirectory) << c.name;
     program.reset();
     EXPECT_TRUE(ReadBytes(SettingsFile()) == c.bytes) << c.name << ": rewritten at start-up";
   }

@@ -278,10 +278,12 @@ TEST_F(HostileTest, SettingsFilesThatCannotBeReadAreSaidAndLeftAlone) {
     }
     program = std::make_unique<testing::ChildProcess>(argv, root);
     ASSERT_TRUE(program->Started());
-    EXPECT_EQ(program->Wait(), 0) << c.name << ": no folder and no terminal end the run";
+    EXPECT_EQ(program->Wait(), testing::kExitNoBaseDirectory)
+        << c.name << ": no folder and no terminal end the run";
     program.reset();
     EXPECT_EQ(Errors(), "Settings file " + SettingsFile().string() +
-                            " cannot be read; going on without its values, the file untouched\n")
+                            " cannot be read; going on without its values, the file untouched\n" +
+                            testing::NoBaseDirectoryNotice(SettingsFile()))
         << c.name;
     EXPECT_EQ(fs::symlink_status(SettingsFile()).type(), before.type()) << c.name;
     EXPECT_EQ(fs::symlink_status(SettingsFile()).permissions(), before.permissions()) << c.name;

@@ -31,6 +31,13 @@ namespace fs = std::filesystem;
 inline constexpr int kExitRecordsNotWritten = 74;
 inline constexpr int kExitNoBaseDirectory = 78;
 
+// What a run without a base directory says on its way out.
+inline std::string NoBaseDirectoryNotice(const fs::path& settingsFile) {
+  return "No base directory to log into: write \"Directory = /path/to/logs/\" below \"[Setting]\" "
+         "in " +
+         settingsFile.string() + "\n";
+}
+
 inline int ThisYear() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -65,10 +65,7 @@ TEST_F(ProgramTest, AFirstRunWithoutATerminalWritesTheFirstRunFileAndEnds) {
   StartProgram();
   EXPECT_EQ(program->Wait(), testing::kExitNoBaseDirectory);
   program.reset();
-  EXPECT_EQ(ReadBytes(root / "stderr.txt"),
-            "No base directory to log into: write \"Directory = /path/to/logs/\" below "
-            "\"[Setting]\" in " +
-                SettingsFile().string() + "\n");
+  EXPECT_EQ(ReadBytes(root / "stderr.txt"), testing::NoBaseDirectoryNotice(SettingsFile()));
   EXPECT_EQ(ReadBytes(SettingsFile()),
             "[Global]\r\nApplicationName = #app_name\r\nVersion = #version \xA9 " +
                 std::to_string(ThisYear()) + "\r\n[Setting]\r\nDirectory = \r\nLast = \r\n");

@@ -30,3 +30,24 @@ expect_file() { # path command args...: the file holds exactly what the command 
     echo "      got:      $(od -c "$path" | head -n 4 | tr -s ' ')"
   fi
 }
+# A text for Notepad: every line ends in CR LF, the last one too.
+expect_crlf_text() {
+  [[ -s $1 && $(grep -cv $'\r$' "$1") == 0 && $(tail -c 1 "$1") == "" ]] ||
+    fail "$1 has lines without CR LF"
+}
+# What `skein-feed --sample --print` printed (SAMPLE), logged below BASE: sixty records, each once
+# and in order in its own hour's log.
+expect_sample_logged() { # base sample
+  local sample
+  mapfile -t sample <"$2"
+  ((${#sample[@]} == 60)) || fail "skein-feed --sample published ${#sample[@]} records, not 60"
+  expect_file "$1/2026/12/31/22.log" lines "${sample[@]:0:20}"
+  expect_file "$1/2026/12/31/23.log" lines "${sample[@]:20:20}"
+  expect_file "$1/2027/01/01/00.log" lines "${sample[@]:40:20}"
+}
+# skein-report's page, and its summary in OUTPUT (what it printed) counting COUNT records.
+expect_report() { # page output count
+  [[ -s $1 ]] && grep -qi '^<!doctype html>' "$1" ||
+    fail "skein-report wrote no page: $(head -c 300 "$2")"
+  grep -q "$3 records" "$2" || fail "skein-report's summary: $(head -c 300 "$2")"
+}

@@ -37,7 +37,7 @@ files_now() { (cd "$work/tree" && find . | sort); }
 before=$(files_now)
 
 # --help and -h, on every script.
-for script in demo check bench fuzz soak install-deps check-includes; do
+for script in demo check bench fuzz soak install-deps check-includes release; do
   for flag in --help -h; do
     : >"$calls"
     output=$("$work/tree/scripts/$script" "$flag" 2>"$work/errors")

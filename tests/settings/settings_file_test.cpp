@@ -80,13 +80,16 @@ TEST_F(SettingsFileTest, LivesBesideTheExecutable) {
   EXPECT_EQ(SettingsFile(files_, system_).Path(), "Skeinward.prefs");
 }
 
-TEST_F(SettingsFileTest, FirstRunWritesTheDefaultsAndReadsThemBack) {
+// The first-run file is written once, and its empty values are known without reading it back.
+TEST_F(SettingsFileTest, FirstRunWritesTheDefaultsOnce) {
   SettingsFile file(files_, system_);
   const StoredSettings loaded = file.Load();
   EXPECT_EQ(loaded.baseDirectory, "");
   EXPECT_EQ(loaded.lastRecord, "");
+  EXPECT_FALSE(loaded.unreadable);
   EXPECT_EQ(OnDisk(), kFirstRunFile);
-  EXPECT_EQ(files_.reads, 2);
+  EXPECT_EQ(files_.reads, 1);
+  EXPECT_EQ(files_.commits, 1);
 }
 
 TEST_F(SettingsFileTest, SaveWritesTheSixLines) {
@@ -213,7 +216,7 @@ TEST_F(SettingsFileTest, UnwritableDirectoryLoadsEmptyValuesSilently) {
   EXPECT_EQ(loaded.baseDirectory, "");
   EXPECT_EQ(loaded.lastRecord, "");
   EXPECT_FALSE(files_.Has(kPath));
-  EXPECT_EQ(files_.reads, 2);
+  EXPECT_EQ(files_.reads, 1);
 }
 
 // A save refused at the start (no temporary file) or failing at the end (the commit cannot reach
