@@ -23,7 +23,8 @@ Usage: measure.py MEASUREMENT --build DIR [options]
                 (--windows-build, the `bench-windows` preset)
   windows       the size of SkeinerWard.exe
   report        skein-report reading a generated year of logs (one record a minute) and
-                writing its page: time, page size, peak memory
+                writing its page: time, page size, peak memory, and the A4 pages it prints to
+                (headless Chromium's print to PDF, where Chromium is installed)
   summary       every figure beside its target, from the JSON file the others filled
 
 The program reads the record channel by its fixed name (skein-feed --channel-name prints it), so
@@ -1006,6 +1007,27 @@ def windows(args, figures):
     figures["windows_exe_bytes"] = size
 
 
+def printed_pages(page, work):
+    """The A4 pages `page` prints to in headless Chromium, or None without Chromium."""
+    browser = shutil.which("chromium") or shutil.which("chromium-browser")
+    if browser is None:
+        return None
+    profile = tempfile.mkdtemp(prefix="skein-bench-chromium.", dir=work)
+    pdf = os.path.join(profile, "page.pdf")
+    try:
+        subprocess.run([browser, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                        "--disable-background-networking", "--disable-component-update",
+                        "--disable-sync", "--user-data-dir=" + profile, "--no-pdf-header-footer",
+                        "--print-to-pdf=" + pdf, "file://" + os.path.abspath(page)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300,
+                       check=True)
+        with open(pdf, "rb") as printed:
+            # One page object per page; the page tree's nodes are /Pages.
+            return len(re.findall(rb"/Type\s*/Page\b", printed.read()))
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def report(args, figures):
     print("== skein-report: a year of logs, one record a minute (load average %s)"
           % load_average(), flush=True)
@@ -1049,11 +1071,18 @@ def report(args, figures):
                  page_bytes / 1e6, peak_kib / 1024, 100 * machine, load_average()))
         print("  target: at most 2 s and a page under 2 MB: %s"
               % verdict(median <= 2.0 and page_bytes < 2e6))
+        pages = printed_pages(page, args.work)
+        if pages is None:
+            print("  printed: not measured (no chromium)")
+        else:
+            print("  printed (A4, headless Chromium): %d pages; target at most 8: %s"
+                  % (pages, verdict(pages <= 8)))
         figures["report"] = {"files": files, "lines": lines, "bytes": size,
                              "runs": len(times), "median_s": round(median, 4),
                              "min_s": round(min(times), 4), "max_s": round(max(times), 4),
                              "cpu_s": round(statistics.median(cpu), 4),
-                             "page_bytes": page_bytes, "peak_resident_kib": peak_kib,
+                             "page_bytes": page_bytes, "printed_pages": pages,
+                             "peak_resident_kib": peak_kib,
                              "machine_busy": round(machine, 4)}
     finally:
         shutil.rmtree(tree, ignore_errors=True)
@@ -1196,6 +1225,10 @@ def summary(args, figures):
             "median %.3f s (%.3f to %.3f), page %.2f MB"
             % (r["median_s"], r["min_s"], r["max_s"], r["page_bytes"] / 1e6),
             "<= 2 s, page < 2 MB", r["median_s"] <= 2.0 and r["page_bytes"] < 2e6)
+        pages = r.get("printed_pages")
+        row("skein-report, the year's page printed (A4)",
+            "not measured (no chromium)" if pages is None else "%d pages" % pages, "<= 8 pages",
+            None if pages is None else pages <= 8)
 
     widths = [max(len(r[i]) for r in rows + [("figure", "value", "target", "met")])
               for i in range(4)]

@@ -38,10 +38,11 @@ class RunReportTest : public LogTreeFixture {
     options_.out = (Base() / "report.html").string();
   }
 
-  int Run(std::optional<std::chrono::milliseconds> progress = std::nullopt) {
+  int Run(std::optional<std::chrono::milliseconds> progress = std::nullopt,
+          std::optional<HourNumber> now = std::nullopt) {
     output_.str({});
     errors_.str({});
-    return RunReport(options_, files_, output_, errors_, progress);
+    return RunReport(options_, files_, output_, errors_, progress, now);
   }
 
   ReportOptions options_;
@@ -69,11 +70,39 @@ TEST_F(RunReportTest, WritesThePageAndOneSummaryLine) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Base()), fs::directory_iterator()), 2);
 }
 
+// The day asked for counts to its end once it is over, and to the current hour while it lasts.
 TEST_F(RunReportTest, TheDaysAskedFor) {
-  options_.range = {*DayOf(2027, 1, 1), *DayOf(2027, 1, 1)};
+  const DayNumber day = *DayOf(2027, 1, 1);
+  options_.range = {day, day};
+  const struct {
+    std::optional<HourNumber> now;
+    const char* summary;
+    const char* period;
+  } cases[] = {
+      {std::nullopt,
+       ": 4 records, 75.0 % transmitted, from 2027-01-01 00:00 to 2027-01-02 00:00, 2 of 24 "
+       "hours with records, longest silence 17 hours, ",
+       "to the end of the last day asked"},
+      {(day + 3) * kHoursPerDay,
+       ": 4 records, 75.0 % transmitted, from 2027-01-01 00:00 to 2027-01-02 00:00, 2 of 24 "
+       "hours with records, longest silence 17 hours, ",
+       "to the end of the last day asked"},
+      {day * kHoursPerDay + 10,
+       ": 4 records, 75.0 % transmitted, from 2027-01-01 00:00 to 2027-01-01 10:00, 2 of 10 "
+       "hours with records, longest silence 3 hours, ",
+       "to the current hour: the last day asked has not ended"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(std::nullopt, c.now), 0) << errors_.str();
+    EXPECT_NE(output_.str().find(c.summary), std::string::npos) << output_.str();
+    EXPECT_NE(Read(options_.out).find(c.period), std::string::npos) << c.period;
+  }
+
+  // Days with no records at all are one silence.
+  options_.range = {day + 10, day + 11};
   ASSERT_EQ(Run(), 0) << errors_.str();
-  EXPECT_NE(output_.str().find(": 4 records, 75.0 % transmitted, from 2027-01-01 02:00 to "
-                               "2027-01-01 07:00, 2 of 5 hours with records"),
+  EXPECT_NE(output_.str().find(": no records from 2027-01-11 00:00 to 2027-01-13 00:00, 0 of 48 "
+                               "hours with records, longest silence 2 days, "),
             std::string::npos)
       << output_.str();
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Checks that a PNG screenshot holds each of the given colours in at least a few pixels.
-Usage: screenshot_colours.py FILE.png "what=RRGGBB"...  (8-bit RGB or RGBA, not interlaced)"""
+"""Checks that a PNG screenshot holds each of the given colours in at least a few pixels, and
+with "what=RRGGBB~RRGGBB" a few pixels of the first colour right beside one of the second (a mark
+drawn inside a cell of that shade, not only somewhere on the page).
+Usage: screenshot_colours.py FILE.png "what=RRGGBB[~RRGGBB]"...  (8-bit RGB or RGBA, not interlaced)"""
 import struct
 import sys
 import zlib
@@ -26,7 +28,7 @@ def pixels(path):
     raw = zlib.decompress(idat)
     stride = width * step
     previous = bytearray(stride)
-    counts = {}
+    rows = []
     at = 0
     for _ in range(height):
         kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
@@ -46,11 +48,23 @@ def pixels(path):
                 pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
                 guess = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
                 line[i] = (line[i] + guess) & 0xFF
-        for i in range(0, stride, step):
-            key = bytes(line[i:i + 3])
-            counts[key] = counts.get(key, 0) + 1
+        rows.append([bytes(line[i:i + 3]) for i in range(0, stride, step)])
         previous = line
-    return counts
+    return rows
+
+
+def beside(rows, colour, other):
+    """The pixels of `colour` with a pixel of `other` above, below, left or right of them."""
+    found = 0
+    for y, row in enumerate(rows):
+        for x, pixel in enumerate(row):
+            if pixel != colour:
+                continue
+            around = [row[x - 1] if x > 0 else None, row[x + 1] if x + 1 < len(row) else None,
+                      rows[y - 1][x] if y > 0 else None,
+                      rows[y + 1][x] if y + 1 < len(rows) else None]
+            found += other in around
+    return found
 
 
 def main():
@@ -60,12 +74,21 @@ def main():
     if sys.argv[1] == "--version":
         print("screenshot_colours (the SkeinerWard tests)")
         sys.exit(0)
-    counts = pixels(sys.argv[1])
+    rows = pixels(sys.argv[1])
+    counts = {}
+    for row in rows:
+        for pixel in row:
+            counts[pixel] = counts.get(pixel, 0) + 1
     missing = []
     for wanted in sys.argv[2:]:
-        what, _, colour = wanted.partition("=")
-        found = counts.get(bytes.fromhex(colour), 0)
-        print("  %-24s #%s: %d pixels" % (what, colour, found))
+        what, _, colours = wanted.partition("=")
+        colour, _, other = colours.partition("~")
+        if other:
+            found = beside(rows, bytes.fromhex(colour), bytes.fromhex(other))
+            print("  %-32s #%s beside #%s: %d pixels" % (what, colour, other, found))
+        else:
+            found = counts.get(bytes.fromhex(colour), 0)
+            print("  %-32s #%s: %d pixels" % (what, colour, found))
         if found < 20:
             missing.append(what)
     if missing:

@@ -6,9 +6,45 @@
 namespace skein::report {
 namespace {
 
-// The number of hours in [first, last] that also lie in [from, to].
-std::int64_t Overlap(HourNumber first, HourNumber last, HourNumber from, HourNumber to) {
-  return std::max<std::int64_t>(0, std::min(last, to) - std::max(first, from) + 1);
+// The number of hours in [first, last] that also lie in the period.
+std::int64_t Overlap(HourNumber first, HourNumber last, const Period& period) {
+  return std::max<std::int64_t>(0, std::min(last + 1, period.end) - std::max(first, period.start));
+}
+
+std::optional<Period> PeriodOf(const DayRange& range, std::optional<HourNumber> firstRecord,
+                               std::optional<HourNumber> lastRecord,
+                               std::optional<HourNumber> now) {
+  using End = Period::End;
+  if (!(range.from ? range.from : firstRecord) || !(range.to ? range.to : lastRecord)) {
+    return std::nullopt;
+  }
+  Period period;
+  period.fromAsked = range.from.has_value();
+  period.start = range.from ? *range.from * kHoursPerDay : *firstRecord;
+  if (!range.to) {
+    period.end = *lastRecord + 1;
+  } else if (!now || *now >= (*range.to + 1) * kHoursPerDay) {
+    period.end = (*range.to + 1) * kHoursPerDay;
+    period.endsWith = End::LastDayAsked;
+  } else if (lastRecord && *lastRecord >= *now) {
+    // A record of the hour under way, or a clock behind the logs' own.
+    period.end = *lastRecord + 1;
+  } else {
+    period.end = *now;
+    period.endsWith = End::Now;
+  }
+  if (period.end <= period.start) return std::nullopt;
+  return period;
+}
+
+// Keeps the first `count` items by `before` (the earlier among equals), then puts them back into
+// time order.
+template <typename Item, typename Before, typename Earlier>
+void KeepFirst(std::vector<Item>& items, std::size_t count, Before before, Earlier earlier) {
+  if (items.size() <= count) return;
+  std::stable_sort(items.begin(), items.end(), before);
+  items.resize(count);
+  std::sort(items.begin(), items.end(), earlier);
 }
 
 class RowBuilder {
@@ -35,18 +71,17 @@ class RowBuilder {
 
  private:
   void Add(DayRow row) {
-    if (figures_.firstRecord) {
-      const HourNumber from = *figures_.firstRecord;
-      const HourNumber to = *figures_.lastRecord;
+    if (figures_.period) {
       const HourNumber first = row.first * kHoursPerDay;
-      const HourNumber last = (row.last + 1) * kHoursPerDay - 1;
-      row.hoursWithout = Overlap(first, last, from, to);
+      row.hoursWithout = Overlap(first, (row.last + 1) * kHoursPerDay - 1, *figures_.period);
       if (!row.IsRun()) {
-        for (int hour = 0; hour < kHoursPerDay; ++hour) {
-          const HourNumber at = first + hour;
-          if (row.cells[hour].records > 0 && at >= from && at <= to) --row.hoursWithout;
+        for (const HourCell& cell : row.cells) {
+          if (cell.records > 0) --row.hoursWithout;  // records lie inside the period
         }
       }
+    }
+    if (LowTransmittedShare(row.records, row.transmitted)) {
+      figures_.lowDays.push_back(LowDay{row.first, row.records, row.transmitted});
     }
     figures_.rows.push_back(std::move(row));
   }
@@ -56,7 +91,7 @@ class RowBuilder {
 
 }  // namespace
 
-ReportFigures Summarize(const LogTree& tree, const DayRange& range) {
+ReportFigures Summarize(const LogTree& tree, const DayRange& range, std::optional<HourNumber> now) {
   ReportFigures figures;
   figures.skipped = tree.skipped;
   figures.logFiles = tree.hours.size();
@@ -64,13 +99,11 @@ ReportFigures Summarize(const LogTree& tree, const DayRange& range) {
   figures.bytes = tree.bytes;
 
   std::map<DayNumber, std::array<HourCell, kHoursPerDay>> days;
-  std::vector<Silence> silences;
+  std::vector<HourNumber> withRecords;
   for (const HourTally& tally : tree.hours) {
     if (tally.records == 0 || !range.Contains(DayOfHour(tally.hour))) continue;
     days[DayOfHour(tally.hour)][HourOfDay(tally.hour)] = HourCell{tally.records, tally.transmitted};
-    if (figures.lastRecord && tally.hour - *figures.lastRecord > 1) {
-      silences.push_back(Silence{*figures.lastRecord + 1, tally.hour - *figures.lastRecord - 1});
-    }
+    withRecords.push_back(tally.hour);
     if (!figures.firstRecord) figures.firstRecord = tally.hour;
     figures.lastRecord = tally.hour;
     figures.records += tally.records;
@@ -78,24 +111,28 @@ ReportFigures Summarize(const LogTree& tree, const DayRange& range) {
     figures.busiestHour = std::max(figures.busiestHour, tally.records);
     ++figures.hoursWithRecords;
   }
-  if (figures.firstRecord) {
-    figures.hoursSpanned = *figures.lastRecord - *figures.firstRecord + 1;
-  }
+  figures.period = PeriodOf(range, figures.firstRecord, figures.lastRecord, now);
 
+  // The silences lie between the hours with records and the period's ends.
+  std::vector<Silence> silences;
+  if (figures.period) {
+    HourNumber next = figures.period->start;
+    withRecords.push_back(figures.period->end);
+    for (const HourNumber hour : withRecords) {
+      if (hour > next) silences.push_back(Silence{next, hour - next});
+      next = hour + 1;
+    }
+  }
   figures.silenceCount = static_cast<std::int64_t>(silences.size());
   for (const Silence& silence : silences) {
     if (!figures.longestSilence || silence.hours > figures.longestSilence->hours) {
       figures.longestSilence = silence;
     }
   }
-  if (silences.size() > kListedSilences) {
-    // The longest first, the earlier first among equals; then back into time order.
-    std::stable_sort(silences.begin(), silences.end(),
-                     [](const Silence& a, const Silence& b) { return a.hours > b.hours; });
-    silences.resize(kListedSilences);
-    std::sort(silences.begin(), silences.end(),
-              [](const Silence& a, const Silence& b) { return a.start < b.start; });
-  }
+  KeepFirst(
+      silences, kListedSilences,
+      [](const Silence& a, const Silence& b) { return a.hours > b.hours; },
+      [](const Silence& a, const Silence& b) { return a.start < b.start; });
   figures.silences = std::move(silences);
 
   figures.firstDay = range.from;
@@ -118,6 +155,14 @@ ReportFigures Summarize(const LogTree& tree, const DayRange& range) {
     next = day + 1;
   }
   rows.EmptyDays(next, *figures.lastDay);
+
+  figures.lowDayCount = static_cast<std::int64_t>(figures.lowDays.size());
+  KeepFirst(
+      figures.lowDays, kListedLowDays,
+      [](const LowDay& a, const LowDay& b) {
+        return a.transmitted * b.records < b.transmitted * a.records;
+      },
+      [](const LowDay& a, const LowDay& b) { return a.day < b.day; });
   return figures;
 }
 

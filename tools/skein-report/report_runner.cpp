@@ -60,13 +60,15 @@ std::string Size(std::size_t bytes) {
 
 std::string Summary(const ReportFigures& f, const ReportOptions& options, std::size_t size) {
   std::string text = "skein-report: wrote " + options.out + " (" + Size(size) + "): ";
-  if (f.records == 0) {
-    text += "no records";
-  } else {
+  if (f.records == 0) text += "no records";
+  if (f.records > 0) {
     text += Grouped(f.records) + (f.records == 1 ? " record, " : " records, ") +
-            Percent(f.transmitted, f.records) + " transmitted, from " + FormatHour(*f.firstRecord) +
-            " to " + FormatHour(*f.lastRecord + 1) + ", " + Grouped(f.hoursWithRecords) + " of " +
-            Grouped(f.hoursSpanned) + " hours with records, longest silence " +
+            Percent(f.transmitted, f.records) + " transmitted";
+  }
+  if (f.period) {
+    text += std::string(f.records == 0 ? "" : ",") + " from " + FormatHour(f.period->start) +
+            " to " + FormatHour(f.period->end) + ", " + Grouped(f.hoursWithRecords) + " of " +
+            Grouped(f.HoursInPeriod()) + " hours with records, longest silence " +
             (f.longestSilence ? FormatHours(f.longestSilence->hours) : "none");
   }
   return text + ", " + Grouped(f.skipped.Total()) + " skipped";
@@ -75,7 +77,8 @@ std::string Summary(const ReportFigures& f, const ReportOptions& options, std::s
 }  // namespace
 
 int RunReport(const ReportOptions& options, platform::Files& files, std::ostream& output,
-              std::ostream& errors, std::optional<std::chrono::milliseconds> progressEvery) {
+              std::ostream& errors, std::optional<std::chrono::milliseconds> progressEvery,
+              std::optional<HourNumber> now) {
   std::optional<ProgressLine> progress;
   if (progressEvery) progress.emplace(errors, *progressEvery);
   ReadProgress onRead;
@@ -90,7 +93,7 @@ int RunReport(const ReportOptions& options, platform::Files& files, std::ostream
            << "\": " << read.error << "\n";
     return 1;
   }
-  const ReportFigures figures = Summarize(*read.tree, options.range);
+  const ReportFigures figures = Summarize(*read.tree, options.range, now);
   const std::string page = RenderReportPage(figures, options.base);
 
   const auto pending = files.Replace(options.out);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/files.h"
+#include "skein-report/local_clock.h"
 #include "skein-report/report_options.h"
 
 namespace skein::report {
@@ -13,9 +14,11 @@ namespace skein::report {
 // was written, 1 when the base directory could not be read or the page not written. The one-line
 // summary goes to `output`, messages to `errors`. With `progressEvery`, a progress line on
 // `errors` is redrawn at most that often while the logs are read, starting once that much time
-// has passed (a small tree is done before), and wiped at the end.
+// has passed (a small tree is done before), and wiped at the end. `now`, the start of the current
+// hour, ends a period asked for that reaches past it.
 int RunReport(const ReportOptions& options, platform::Files& files, std::ostream& output,
               std::ostream& errors,
-              std::optional<std::chrono::milliseconds> progressEvery = std::nullopt);
+              std::optional<std::chrono::milliseconds> progressEvery = std::nullopt,
+              std::optional<HourNumber> now = CurrentLocalHour());
 
 }  // namespace skein::report
