@@ -58,6 +58,7 @@ start_program() {
     sleep 0.01
   done
   sleep 0.2
+  feed_watch=(--polled-by "$pid")
 }
 stop_program() {
   kill -TERM "$pid" 2>/dev/null || echo "the program had ended before it was told to"

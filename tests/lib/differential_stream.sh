@@ -13,8 +13,11 @@
 #                     until the program has read it
 #   start_program     starts the program, and returns once its first poll is due
 #   stop_program      closes it as a user would, and exits the script unless it ended cleanly
-# then calls differential_stream_check as its last command.
+# then calls differential_stream_check as its last command. Where the feed can watch the program's
+# poll, start_program sets feed_watch=(--polled-by PID): each record then also stays until the
+# program has read it, so that a busy machine cannot fail the check.
 
+feed_watch=()
 differential_stream_checker=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools/skein-check" &&
   pwd)/skein_check.py
 
@@ -26,7 +29,7 @@ differential_stream_generate() { # count start
 }
 
 differential_stream_feed() { # first last
-  sed -n "$1,$2p" "$work/texts" | feed --stdin --hold "$hold" >/dev/null
+  sed -n "$1,$2p" "$work/texts" | feed --stdin --hold "$hold" "${feed_watch[@]}" >/dev/null
 }
 
 differential_stream_check() {

@@ -20,7 +20,7 @@ void PrintTo(const FeedOptions& o, std::ostream* out) {
        << " start=" << g.start.year << '-' << g.start.month << '-' << g.start.day << ' '
        << g.start.hour << " perHour=" << g.perHour << " count=" << g.count
        << " transmitted=" << g.transmitted << " seed=" << g.seed << " hold=" << o.holdMs
-       << " print=" << o.print << " final=" << (o.finalText ? '"' + *o.finalText + '"' : "none")
+       << " polledBy=" << o.polledBy.value_or(0) << " print=" << o.print << " final=" << (o.finalText ? '"' + *o.finalText + '"' : "none")
        << "}";
 }
 
@@ -65,10 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"EveryGeneratorOption",
                  {"--generate", "--start", "2024-02-28 23", "--per-hour", "5", "--count", "12",
                   "--transmitted", "1102", "--seed", "42", "--hold", "0", "--print", "--block",
-                  "/other", "--final", ""},
+                  "/other", "--final", "", "--polled-by", "4321"},
                  [](FeedOptions& o) {
                    o.generate = {CivilHour{2024, 2, 28, 23}, 5, 12, "1102", 42};
                    o.holdMs = 0;
+                   o.polledBy = 4321;
                    o.print = true;
                    o.block = "/other";
                    o.finalText = "";
@@ -154,6 +155,8 @@ TEST(BadArgumentsTest, AreRefusedWithAReason) {
       {{"--sample", "--hold", " 5"}, "--hold wants a whole number"},
       {{"--sample", "--hold", ""}, "--hold wants a whole number"},
       {{"--sample", "--hold", "2147483648"}, "--hold wants a whole number"},
+      {{"--sample", "--polled-by", "0"}, "--polled-by wants a whole number from 1 to 2147483647"},
+      {{"--sample", "--polled-by", "self"}, "--polled-by wants a whole number"},
       {{"--generate", "--count", "-1"}, "--count wants a whole number from 0"},
       {{"--generate", "--count", "99999999999999999999"}, "--count wants a whole number"},
       {{"--generate", "--per-hour", "0"}, "--per-hour wants a whole number from 1 to 3600"},

@@ -98,6 +98,13 @@ constexpr OptionSpelling kOptions[] = {
      [](FeedOptions& o, std::string_view value) {
        return ReadNumber("--hold", value, 0, kMaxInt, o.holdMs);
      }},
+    {"--polled-by", true, Role::Other,
+     [](FeedOptions& o, std::string_view value) {
+       int pid = 0;
+       std::string error = ReadNumber("--polled-by", value, 1, kMaxInt, pid);
+       if (error.empty()) o.polledBy = pid;
+       return error;
+     }},
     {"--start", true, Role::Generator,
      [](FeedOptions& o, std::string_view value) {
        const std::optional<CivilHour> start = ParseCivilHour(value);
@@ -221,6 +228,9 @@ Other options:
   --channel-name           print the record channel's name and nothing else (on
                            Linux its object is /dev/shm/NAME)
   --hold MS                milliseconds each record stays in the block (default 30)
+  --polled-by PID          and beyond that, until the program with process id PID
+                           has read the block since (at most 10 s; Linux only), so
+                           that a busy machine cannot make it miss a record
   --print                  print every text right after it was published, one a line
                            ending in LF, on standard output
   --final TEXT             publish TEXT after the last record; --final "" clears it

@@ -22,6 +22,7 @@ struct FeedOptions {
   std::string file;  // with RecordSource::File
   GenerateOptions generate;
   int holdMs = 30;
+  std::optional<int> polledBy;  // the process whose poll each record waits for
   bool print = false;
   std::optional<std::string> finalText;
 

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "common/poll_watch.h"
 #include "common/record_writer.h"
 #include "skein-feed/record_lines.h"
 
@@ -21,9 +23,9 @@ std::string SystemReason() {
 
 class Publisher {
  public:
-  Publisher(tools::RecordWriter& block, const FeedOptions& options, std::ostream& output,
-            std::ostream& errors)
-      : block_(block), options_(options), output_(output), errors_(errors) {}
+  Publisher(tools::RecordWriter& block, const tools::PollWatch* poll, const FeedOptions& options,
+            std::ostream& output, std::ostream& errors)
+      : block_(block), poll_(poll), options_(options), output_(output), errors_(errors) {}
 
   bool Publish(std::string_view text) {
     if (std::string why; !block_.Publish(text, &why)) {
@@ -39,14 +41,20 @@ class Publisher {
   }
 
   bool PublishAndHold(std::string_view text) {
+    const long long sleepsBefore = poll_ != nullptr ? poll_->Sleeps() : 0;
     if (!Publish(text)) return false;
     if (options_.holdMs > 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(options_.holdMs));
+    if (poll_ != nullptr) tools::WaitForSleeps(*poll_, sleepsBefore, 3, kLongestWaitForAPoll);
     return true;
   }
 
  private:
+  // Far beyond any scheduling delay; a program that stopped polling does not hold the feed.
+  static constexpr std::chrono::seconds kLongestWaitForAPoll{10};
+
   tools::RecordWriter& block_;
+  const tools::PollWatch* poll_;
   const FeedOptions& options_;
   std::ostream& output_;
   std::ostream& errors_;
@@ -88,7 +96,16 @@ int RunFeed(const FeedOptions& options, std::istream& input, std::ostream& outpu
            << "\n";
     return 1;
   }
-  Publisher publisher(*block, options, output, errors);
+  std::unique_ptr<tools::PollWatch> poll;
+  if (options.polledBy) {
+    poll = tools::PollWatch::Find(*options.polledBy, &why);
+    if (!poll) {
+      errors << "skein-feed: cannot watch the poll of process " << *options.polledBy << ": " << why
+             << "\n";
+      return 1;
+    }
+  }
+  Publisher publisher(*block, poll.get(), options, output, errors);
 
   bool published = true;
   switch (options.source) {
