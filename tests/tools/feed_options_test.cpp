@@ -20,8 +20,8 @@ void PrintTo(const FeedOptions& o, std::ostream* out) {
        << " start=" << g.start.year << '-' << g.start.month << '-' << g.start.day << ' '
        << g.start.hour << " perHour=" << g.perHour << " count=" << g.count
        << " transmitted=" << g.transmitted << " seed=" << g.seed << " hold=" << o.holdMs
-       << " polledBy=" << o.polledBy.value_or(0) << " print=" << o.print << " final=" << (o.finalText ? '"' + *o.finalText + '"' : "none")
-       << "}";
+       << " polledBy=" << o.polledBy.value_or(0) << " print=" << o.print
+       << " final=" << (o.finalText ? '"' + *o.finalText + '"' : "none") << "}";
 }
 
 namespace {
@@ -62,18 +62,20 @@ INSTANTIATE_TEST_SUITE_P(
                    o.holdMs = 30;
                    o.block = tools::RecordChannelObjectName();
                  }},
-        GoodCase{"EveryGeneratorOption",
-                 {"--generate", "--start", "2024-02-28 23", "--per-hour", "5", "--count", "12",
-                  "--transmitted", "1102", "--seed", "42", "--hold", "0", "--print", "--block",
-                  "/other", "--final", "", "--polled-by", "4321"},
-                 [](FeedOptions& o) {
-                   o.generate = {CivilHour{2024, 2, 28, 23}, 5, 12, "1102", 42};
-                   o.holdMs = 0;
-                   o.polledBy = 4321;
-                   o.print = true;
-                   o.block = "/other";
-                   o.finalText = "";
-                 }},
+        GoodCase{
+            "EveryGeneratorOption",
+            {"--generate",  "--start",       "2024-02-28 23", "--per-hour", "5",       "--count",
+             "12",          "--transmitted", "1102",          "--seed",     "42",      "--hold",
+             "0",           "--print",       "--block",       "/other",     "--final", "",
+             "--polled-by", "4321"},
+            [](FeedOptions& o) {
+              o.generate = {CivilHour{2024, 2, 28, 23}, 5, 12, "1102", 42};
+              o.holdMs = 0;
+              o.polledBy = 4321;
+              o.print = true;
+              o.block = "/other";
+              o.finalText = "";
+            }},
         GoodCase{"InlineValues",
                  {"--generate", "--count=0", "--hold=250", "--final=", "--transmitted=a=b"},
                  [](FeedOptions& o) {
