@@ -4,7 +4,8 @@
 # few thousand records across an hour's and a day's change. Meanwhile the central side is
 # restarted, a copy is killed in the middle, and the central side is unreachable for a minute.
 # At the end the central tree holds the station's bytes exactly: nothing lost, doubled or altered.
-# Usage: ship.sh skeinerward skein-feed skeinerward-ship
+# The central side's report of its folder of stations is written from the copy.
+# Usage: ship.sh skeinerward skein-feed skeinerward-ship skein-report
 # Exits 77 (skipped) where an ssh server cannot be started: it needs root and openssh-server.
 set -uo pipefail
 
@@ -13,7 +14,7 @@ if [[ -z ${SKEIN_OWN_SHM:-} ]] && unshare --mount true 2>/dev/null; then
     'mount -t tmpfs -o mode=1777 skein-shm /dev/shm; exec bash "$0" "$@"' "$0" "$@"
 fi
 
-program_exe=$1 feed_exe=$2 ship_exe=$3
+program_exe=$1 feed_exe=$2 ship_exe=$3 report_exe=$4
 if [[ $(id -u) != 0 || ! -x /usr/sbin/sshd ]] || ! command -v rsync >/dev/null; then
   echo "fleet ship: needs root, sshd and rsync; skipped"
   exit 77
@@ -125,6 +126,10 @@ lines=$(wc -l <"$work/central.txt")
 grep -vxFf "$work/records.txt" "$work/central.txt" >"$work/strange.txt" &&
   fail "lines that were never fed: $(head -3 "$work/strange.txt")"
 files=$(find "$central" -type f | wc -l)
+"$report_exe" --stations "$work/central" --out "$work/fleet.html" >"$work/report.txt" 2>&1 ||
+  fail "the central report: $(cat "$work/report.txt")"
+grep -q '<a href="fleet-station-1.html">station-1</a>' "$work/fleet.html" &&
+  [[ -s "$work/fleet-station-1.html" ]] || fail "the central report has no page of station-1"
 echo "fleet ship: the central tree equals the station's: $files files, $lines lines;" \
   "$runs runs, $failed failed while the central side was away, $killed killed mid-copy," \
   "$((SECONDS - started)) s"

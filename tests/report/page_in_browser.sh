@@ -99,7 +99,7 @@ check_refused
 check_refused "$logs" --from 2026-02-30
 check_refused "$logs" --from 2027-01-02 --to 2027-01-01
 check_refused "$logs" --bogus
-check_refused "$logs" "$logs"
+check_refused "$logs" --stations "$work"
 rc=0
 "$report" "$work/missing" --out "$work/refused.html" 2>"$work/stderr" || rc=$?
 [[ $rc -eq 1 && ! -e $work/refused.html ]] || fail "a missing base directory gave $rc, not 1"

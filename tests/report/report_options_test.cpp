@@ -31,7 +31,7 @@ TEST_P(GoodReportArgumentsTest, GiveTheOptions) {
   const ParsedReportOptions parsed = Parse(GetParam().args);
   ASSERT_TRUE(parsed.options) << parsed.error;
   ReportOptions expected;
-  expected.base = "logs";
+  expected.bases = {"logs"};
   GetParam().expect(expected);
   EXPECT_EQ(*parsed.options, expected);
 }
@@ -66,13 +66,26 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ReportOptions& o) { o.version = true; }},
         GoodCase{"HelpWinsOverWhatFollows",
                  {"logs", "--help", "--bogus"},
-                 [](ReportOptions& o) { o.help = true; }}),
+                 [](ReportOptions& o) { o.help = true; }},
+        GoodCase{"SeveralStations",
+                 {"logs", "--out", "fleet.html", "north/logs", "south"},
+                 [](ReportOptions& o) {
+                   o.bases = {"logs", "north/logs", "south"};
+                   o.out = "fleet.html";
+                 }},
+        GoodCase{"AFolderOfStations",
+                 {"--stations", "central", "--from=2026-05-01"},
+                 [](ReportOptions& o) {
+                   o.bases.clear();
+                   o.stations = "central";
+                   o.range.from = *DayOf(2026, 5, 1);
+                 }}),
     [](const ::testing::TestParamInfo<GoodCase>& param) { return std::string(param.param.label); });
 
 TEST(ReportOptionsTest, DirectoriesAfterTheDoubleDash) {
   const ParsedReportOptions parsed = Parse({"--out", "x.html", "--", "--odd-name"});
   ASSERT_TRUE(parsed.options) << parsed.error;
-  EXPECT_EQ(parsed.options->base, "--odd-name");
+  EXPECT_EQ(parsed.options->bases, std::vector<std::string>{"--odd-name"});
   EXPECT_EQ(parsed.options->out, "x.html");
 }
 
@@ -84,7 +97,9 @@ TEST(ReportOptionsTest, BadArgumentsSayWhy) {
   const std::vector<Case> cases = {
       {{}, "no base directory: give the directory the log tree is in"},
       {{"--out", "x.html"}, "no base directory: give the directory the log tree is in"},
-      {{"a", "b"}, "one base directory only, not both \"a\" and \"b\""},
+      {{"a", "--stations", "b"},
+       "base directories or --stations, not both: --stations \"b\" names every station"},
+      {{"--stations="}, "--stations needs a folder"},
       {{""}, "the base directory needs a path"},
       {{"logs", "--bogus"}, "unknown option --bogus"},
       {{"logs", "-f"}, "unknown option -f"},
@@ -109,7 +124,8 @@ TEST(ReportOptionsTest, BadArgumentsSayWhy) {
 
 TEST(ReportOptionsTest, HelpNamesEveryOption) {
   const std::string_view help = ReportHelpText();
-  for (const char* option : {"--from", "--to", "--out", "--help", "--version", "BASE_DIRECTORY"}) {
+  for (const char* option :
+       {"--from", "--to", "--out", "--stations", "--help", "--version", "BASE_DIRECTORY"}) {
     EXPECT_NE(help.find(option), std::string_view::npos) << option;
   }
 }

@@ -30,10 +30,10 @@ class RunReportTest : public LogTreeFixture {
  protected:
   void SetUp() override {
     WriteStandardTree();
-    options_.base = (Base() / "logs").string();
-    fs::create_directories(options_.base);
+    options_.bases = {(Base() / "logs").string()};
+    fs::create_directories(options_.bases[0]);
     for (const char* top : {"2026", "2027", "README"}) {
-      fs::rename(Base() / top, fs::path(options_.base) / top);
+      fs::rename(Base() / top, fs::path(options_.bases[0]) / top);
     }
     options_.out = (Base() / "report.html").string();
   }
@@ -109,15 +109,15 @@ TEST_F(RunReportTest, TheDaysAskedFor) {
 
 TEST_F(RunReportTest, AnUnreadableBaseOrPageIsExitStatusOne) {
   std::ofstream(options_.out) << "the old page";
-  const std::string base = options_.base;
+  const std::string base = options_.bases[0];
 
-  options_.base = base + "/missing";
+  options_.bases = {base + "/missing"};
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(errors_.str(), "skein-report: cannot read the base directory \"" + options_.base +
-                               "\": No such file or directory\n");
+  EXPECT_EQ(errors_.str(), "skein-report: cannot read the base directory \"" + base +
+                               "/missing\": No such file or directory\n");
   EXPECT_EQ(output_.str(), "");
 
-  options_.base = base;
+  options_.bases = {base};
   const std::string out = options_.out;
   options_.out = (Base() / "no-such-directory" / "report.html").string();
   EXPECT_EQ(Run(), 1);

@@ -1,5 +1,7 @@
 #include "skein-report/html_text.h"
 
+#include <cstdio>
+
 namespace skein::report {
 namespace {
 
@@ -79,6 +81,18 @@ std::string Percent(std::int64_t part, std::int64_t whole) {
   if (whole <= 0) return "\xE2\x80\x93";
   const std::int64_t tenths = part * 1000 / whole;
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %";
+}
+
+std::string SizeText(std::size_t bytes) {
+  char text[32];
+  if (bytes < 1000) {
+    std::snprintf(text, sizeof text, "%zu bytes", bytes);
+  } else if (bytes < 1000 * 1000) {
+    std::snprintf(text, sizeof text, "%.1f kB", static_cast<double>(bytes) / 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%.2f MB", static_cast<double>(bytes) / 1e6);
+  }
+  return text;
 }
 
 }  // namespace skein::report

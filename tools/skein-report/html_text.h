@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,5 +17,7 @@ std::string Grouped(std::int64_t number);
 // `part` of `whole` in per cent with one decimal, cut (never rounded up to 100.0 %); "–" for
 // nothing of nothing.
 std::string Percent(std::int64_t part, std::int64_t whole);
+// 1234567 as "1.23 MB", 999 as "999 bytes"
+std::string SizeText(std::size_t bytes);
 
 }  // namespace skein::report

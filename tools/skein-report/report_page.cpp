@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "skein-report/html_text.h"
+#include "skein-report/page_parts.h"
 
 namespace skein::report {
 namespace {
@@ -69,38 +70,20 @@ constexpr std::string_view kMonthNames[] = {"January",   "February", "March",   
                                             "May",       "June",     "July",     "August",
                                             "September", "October",  "November", "December"};
 
-class Page {
- public:
-  explicit Page(std::string& out) : out_(out) {}
+}  // namespace
 
-  Page& operator<<(std::string_view text) {
-    out_ += text;
-    return *this;
-  }
-  Page& operator<<(std::int64_t number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out_.append(digits, end);
-    return *this;
-  }
-  Page& operator<<(int number) { return *this << static_cast<std::int64_t>(number); }
-  Page& operator<<(char c) {
-    out_ += c;
-    return *this;
-  }
-  Page& Text(std::string_view bytes) {
-    AppendHtmlText(out_, bytes);
-    return *this;
-  }
+std::string_view PageStyle() {
+  return kStyle;
+}
 
- private:
-  std::string& out_;
-};
+namespace {
 
 int Shade(std::int64_t records, std::int64_t busiest) {
   if (records <= 0 || busiest <= 0) return 0;
   return static_cast<int>((records * kShades + busiest - 1) / busiest);
 }
+
+}  // namespace
 
 std::string Records(std::int64_t count) {
   return Grouped(count) + (count == 1 ? " record" : " records");
@@ -115,14 +98,20 @@ std::string DayLabel(DayNumber day) {
   return FormatDay(day) + " " + std::string(WeekdayOf(day));
 }
 
+namespace {
+
 // "12-31 Thu": the day within its month's table, whose caption names the year.
 std::string ShortDayLabel(DayNumber day) {
   return FormatDay(day).substr(5) + " " + std::string(WeekdayOf(day));
 }
 
+}  // namespace
+
 std::string HourSpan(HourNumber from, HourNumber to) {
   return Unbroken(FormatHour(from)) + " to " + Unbroken(FormatHour(to));
 }
+
+namespace {
 
 // The month a day lies in, as "2026-12": rows are grouped by it.
 std::string MonthOf(DayNumber day) {
@@ -136,11 +125,11 @@ std::string MonthHeading(DayNumber day) {
 }
 
 // The anchor of the row that shows `day`: the day's own row or the run of empty days holding it.
-std::string RowAnchor(const ReportFigures& f, DayNumber day) {
+std::string RowAnchor(const ReportFigures& f, DayNumber day, std::string_view prefix = "d") {
   const auto row = std::upper_bound(f.rows.begin(), f.rows.end(), day,
                                     [](DayNumber d, const DayRow& r) { return d < r.first; });
   const DayNumber first = row == f.rows.begin() ? day : std::prev(row)->first;
-  return "d" + FormatDay(first);
+  return std::string(prefix) + FormatDay(first);
 }
 
 std::string PeriodExplained(const Period& p) {
@@ -273,6 +262,8 @@ void Square(Page& page, std::string_view shade, bool marked = false) {
   page << "</svg>";
 }
 
+}  // namespace
+
 void Legend(Page& page, std::int64_t busiest) {
   page << "<p class=\"note\">";
   Square(page, "o");
@@ -285,6 +276,8 @@ void Legend(Page& page, std::int64_t busiest) {
   page << " under half of them transmitted. Point at an hour for its figures.</p>\n";
 }
 
+namespace {
+
 using RowIterator = std::vector<DayRow>::const_iterator;
 
 // The rows from `first` that start in its month.
@@ -294,19 +287,20 @@ RowIterator MonthEnd(RowIterator first, RowIterator end) {
                       [&month](const DayRow& row) { return MonthOf(row.first) != month; });
 }
 
-void CalendarRow(Page& page, const ReportFigures& f, const DayRow& row, int y) {
+void CalendarRow(Page& page, const ReportFigures& f, const DayRow& row, int y,
+                 std::string_view anchors) {
   const int baseline = y + kCellHeight - 2;
   const std::string day = FormatDay(row.first);
   if (row.IsRun()) {
     page << "<rect x=\"" << kLabelWidth << "\" y=\"" << y << "\" width=\"" << kGridWidth - 2
          << "\" height=\"" << kCellHeight << "\" class=\"gap\"/><text x=\"" << kLabelWidth + 6
-         << "\" y=\"" << baseline << "\" class=\"run\" id=\"d" << day << "\">" << day << " to "
-         << FormatDay(row.last) << ": " << Grouped(row.last - row.first + 1)
+         << "\" y=\"" << baseline << "\" class=\"run\" id=\"" << anchors << day << "\">" << day
+         << " to " << FormatDay(row.last) << ": " << Grouped(row.last - row.first + 1)
          << " days without records</text>\n";
     return;
   }
-  page << "<text x=\"0\" y=\"" << baseline << "\" id=\"d" << day << "\">" << day.substr(8) << ' '
-       << WeekdayOf(row.first) << "</text>";
+  page << "<text x=\"0\" y=\"" << baseline << "\" id=\"" << anchors << day << "\">" << day.substr(8)
+       << ' ' << WeekdayOf(row.first) << "</text>";
   for (int hour = 0; hour < kHoursPerDay; ++hour) {
     const HourCell& cell = row.cells[hour];
     const HourNumber at = row.first * kHoursPerDay + hour;
@@ -339,7 +333,8 @@ void CalendarRow(Page& page, const ReportFigures& f, const DayRow& row, int y) {
 }
 
 // A month's block of the calendar: its own drawing, so that print can set months side by side.
-void CalendarMonth(Page& page, const ReportFigures& f, RowIterator first, RowIterator last) {
+void CalendarMonth(Page& page, const ReportFigures& f, RowIterator first, RowIterator last,
+                   std::string_view anchors) {
   const int height = kHeaderHeight + static_cast<int>(last - first) * kRow;
   page << "<section class=\"month\"><h3>" << MonthHeading(first->first)
        << "</h3><div class=\"box\"><svg class=\"cal\" width=\"" << kCalendarWidth << "\" height=\""
@@ -350,19 +345,23 @@ void CalendarMonth(Page& page, const ReportFigures& f, RowIterator first, RowIte
   }
   page << "<text x=\"" << kLabelWidth + kGridWidth + 6 << "\" y=\"12\">records</text>\n";
   int y = kHeaderHeight;
-  for (auto row = first; row != last; ++row, y += kRow) CalendarRow(page, f, *row, y);
+  for (auto row = first; row != last; ++row, y += kRow) CalendarRow(page, f, *row, y, anchors);
   page << "</svg></div></section>\n";
 }
 
-void Calendar(Page& page, const ReportFigures& f) {
+}  // namespace
+
+void Calendar(Page& page, const ReportFigures& f, std::string_view anchors) {
   page << "<div class=\"months\">\n";
   for (auto first = f.rows.begin(); first != f.rows.end();) {
     const auto last = MonthEnd(first, f.rows.end());
-    CalendarMonth(page, f, first, last);
+    CalendarMonth(page, f, first, last, anchors);
     first = last;
   }
   page << "</div>\n";
 }
+
+namespace {
 
 void DayTableMonth(Page& page, RowIterator first, RowIterator last) {
   page << "<table><caption>" << MonthHeading(first->first)
@@ -403,6 +402,8 @@ void DayTable(Page& page, const ReportFigures& f) {
           "covered.</p>\n";
 }
 
+}  // namespace
+
 // Every file the project writes ends its lines in CR LF. Only the page's own markup holds line
 // feeds: text from the disk comes through AppendHtmlText, which spells control bytes out.
 std::string WithCrLf(const std::string& text) {
@@ -415,8 +416,6 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
-}  // namespace
-
 std::string RenderReportPage(const ReportFigures& f, std::string_view base) {
   std::string out;
   out.reserve(8192 + f.rows.size() * 2900);
@@ -428,7 +427,7 @@ std::string RenderReportPage(const ReportFigures& f, std::string_view base) {
           "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n"
           "<title>SkeinerWard log report"
        << (span.empty() ? "" : ": ") << span << "</title>\n"
-       << kStyle
+       << PageStyle()
        << "\n</head>\n<body>\n<h1>SkeinerWard log report</h1>\n<p class=\"base\">Log tree <code>";
   page.Text(base);
   page << "</code>";
@@ -453,7 +452,7 @@ std::string RenderReportPage(const ReportFigures& f, std::string_view base) {
     }
     page << "<h2>Hour by hour</h2>\n";
     Legend(page, f.busiestHour);
-    Calendar(page, f);
+    Calendar(page, f, "d");
     page << "<h2>Day by day</h2>\n";
     DayTable(page, f);
   }
