@@ -23,6 +23,10 @@ std::string WithoutTrailingBlanksAndSeparators(std::string_view name);
 // ends in a separator of this system keeps it.
 std::string TreeBaseName(std::string_view base, char separator);
 
+// An hour's files are named after the hour: "14.log" and "14-Statistics.txt".
+inline constexpr std::string_view kLogSuffix = ".log";
+inline constexpr std::string_view kStatisticsSuffix = "-Statistics.txt";
+
 // Where the files of an hour lie: the day directory below the base, and the hour's names.
 struct HourLocation {
   std::string base;  // as the tree is opened with: see TreeBaseName
@@ -32,8 +36,8 @@ struct HourLocation {
   std::string hour;  // the safe hour both files are named after, so they always lie side by side
   char separator = '/';
 
-  std::string LogName() const { return hour + ".log"; }
-  std::string StatisticsName() const { return hour + "-Statistics.txt"; }
+  std::string LogName() const { return hour + std::string(kLogSuffix); }
+  std::string StatisticsName() const { return hour + std::string(kStatisticsSuffix); }
   // The levels a file is opened through: the fields that name a directory.
   std::vector<std::string> Levels() const;
   // The path of `name` in the day directory: base, year, month, day and name joined with the

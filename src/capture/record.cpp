@@ -1,5 +1,7 @@
 #include "capture/record.h"
 
+#include "capture/hour_location.h"
+
 namespace skein {
 
 std::string_view FirstChars(std::string_view text, std::size_t n) {
@@ -17,7 +19,7 @@ RecordTime RecordTime::Of(std::string_view text) {
 
 std::string LogNameOf(std::string_view text) {
   std::string name(HourOf(text));
-  name += ".log";
+  name += kLogSuffix;
   return name;
 }
 

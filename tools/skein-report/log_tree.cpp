@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "capture/hour_location.h"
 #include "skein-report/file_pieces.h"
 #include "skein-report/log_lines.h"
 
@@ -122,10 +123,10 @@ class TreeWalk {
       const std::string_view name = entry.name;
       const auto hour = DecimalField(name.substr(0, 2), 2);
       const bool hourName = hour && *hour < kHoursPerDay;
-      if (hourName && name.substr(2) == "-Statistics.txt" && entry.type == fs::file_type::regular) {
+      if (hourName && name.substr(2) == kStatisticsSuffix && entry.type == fs::file_type::regular) {
         continue;
       }
-      if (!hourName || name.substr(2) != ".log" || entry.type != fs::file_type::regular) {
+      if (!hourName || name.substr(2) != kLogSuffix || entry.type != fs::file_type::regular) {
         Skip(entry, shown + "/" + entry.name);
         continue;
       }
