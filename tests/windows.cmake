@@ -19,7 +19,7 @@ file(GLOB SKEIN_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS app/*.cpp capture/*.cpp s
      report/log_lines_test.cpp report/report_options_test.cpp report/report_figures_test.cpp
      report/report_page_test.cpp)
 list(FILTER SKEIN_WINDOWS_TEST_SOURCES EXCLUDE REGEX
-     "/tools/(feed_runner|tool_arguments)_test\\.cpp$")
+     "/tools/(feed_runner|tool_arguments|poll_watch)_test\\.cpp$")
 add_executable(skein_tests ${SKEIN_WINDOWS_TEST_SOURCES})
 target_include_directories(skein_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
                                                ${CMAKE_SOURCE_DIR}/tools)
