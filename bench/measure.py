@@ -397,27 +397,41 @@ def fidelity(args, figures):
         if not wait_for(install.log_path(texts[0])):
             stop(process)
             sys.exit("fidelity: the program logged nothing; see %s" % install.dir)
-        load_before = load_average()
-        busy = MachineBusy()
-        began = time.monotonic()
-        publish(args.feed, texts[1:], hold)
-        fed_ms = (time.monotonic() - began) * 1000
-        machine = busy.fraction()
-        time.sleep(0.1)
+        # A bare poller on the same 10 ms schedule watches the same stream: what no reader on
+        # that schedule could do better.
+        with tempfile.TemporaryFile(dir=args.work) as seen:
+            watcher = subprocess.Popen(
+                [os.path.join(args.build, "skein_reference_poller"), "texts-on-schedule"],
+                stdout=seen, stderr=subprocess.DEVNULL)
+            time.sleep(0.2)
+            load_before = load_average()
+            busy = MachineBusy()
+            began = time.monotonic()
+            publish(args.feed, texts[1:], hold)
+            fed_ms = (time.monotonic() - began) * 1000
+            machine = busy.fraction()
+            time.sleep(0.1)
+            stop(watcher)
+            seen.seek(0)
+            watched = set(seen.read().split(b"\n"))
         peak = peak_resident_kib(process.pid)
         code = stop(process)
         logged = install.logged_lines()
         wanted = set(texts)
         found = len(wanted.intersection(logged))
+        reference_found = len(wanted.intersection(watched))
         # Lines that no text was: a poll that caught the writer halfway.
         strays = sum(1 for line in logged if line not in wanted)
         mean_hold = fed_ms / max(1, len(texts) - 1)
         print("  hold %3d ms (measured %.3f ms): %5d of %d found, %7.3f %%, %d stray lines, "
-              "exit code %s; load %s, CPUs %.0f %% busy" % (
+              "exit code %s; the reference poller on the same schedule %5d, %7.3f %%; load %s, "
+              "CPUs %.0f %% busy" % (
                   hold, mean_hold, found, len(texts), 100 * found / len(texts), strays, code,
-                  load_before, 100 * machine), flush=True)
+                  reference_found, 100 * reference_found / len(texts), load_before,
+                  100 * machine), flush=True)
         results.append({"hold_ms": hold, "mean_hold_ms": round(mean_hold, 3),
                         "records": len(texts), "found": found, "strays": strays,
+                        "reference_found": reference_found,
                         "exit_code": code, "peak_resident_kib": peak, "load": load_before,
                         "machine_busy": round(machine, 4)})
         install.remove()
@@ -1118,6 +1132,11 @@ def summary(args, figures):
             if result["records"] < 3000:
                 target += " (too few here)"
                 ok = None
+        elif hold == 10 and "reference_found" in result:
+            # At the limit, a poll on the same schedule is the most any reader finds.
+            target = "as many as the reference poller on the same schedule (%d)" % (
+                result["reference_found"])
+            ok = result["found"] >= result["reference_found"]
         row("records found, held %d ms (measured %.2f)" % (hold, result["mean_hold_ms"]),
             "%d of %d = %.3f %%, %d stray" % (result["found"], result["records"],
                                                100 * result["found"] / result["records"],

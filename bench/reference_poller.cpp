@@ -7,6 +7,9 @@
 //   skein_reference_poller texts [BLOCK] the copying loop, keeping every text it saw; at the end
 //                                        it prints them on standard output, one a line, and
 //                                        its figures on standard error
+//   skein_reference_poller texts-on-schedule [BLOCK]
+//                                        the same, each copy due 10 ms after the previous one
+//                                        was due, so that a late wake-up is made up for
 //
 // BLOCK defaults to the record channel. SIGTERM or SIGINT ends the program; it then prints, per
 // loop, how many passes it made and their mean period, which is the real period a 10 ms sleep
@@ -70,14 +73,18 @@ const char* MapBlock(const char* name) {
 }
 
 // What any reader of the block has to do: copy it, find the text's end, and see whether it
-// changed since the last copy. Each changed text goes into `seen` when one is given.
-LoopFigures PollEvery10Ms(const char* block, std::vector<std::string>* seen = nullptr) {
+// changed since the last copy. Each changed text goes into `seen` when one is given. On a schedule,
+// each copy is due 10 ms after the one before was due; otherwise 10 ms after it ended.
+LoopFigures PollEvery10Ms(const char* block, std::vector<std::string>* seen = nullptr,
+                          bool onSchedule = false) {
   char last[kBlockSize] = {};
   char copy[kBlockSize];
   std::size_t lastLength = 0;
   long changes = 0;
   LoopFigures figures;
   const auto start = std::chrono::steady_clock::now();
+  timespec due{};
+  ::clock_gettime(CLOCK_MONOTONIC, &due);
   while (!gStop) {
     std::memcpy(copy, block, kBlockSize);
     const void* zero = std::memchr(copy, 0, kBlockSize);
@@ -90,8 +97,17 @@ LoopFigures PollEvery10Ms(const char* block, std::vector<std::string>* seen = nu
       if (seen != nullptr) seen->emplace_back(copy, length);
     }
     ++figures.passes;
-    timespec delay{0, 10'000'000L};
-    ::clock_nanosleep(CLOCK_MONOTONIC, 0, &delay, nullptr);
+    if (onSchedule) {
+      due.tv_nsec += 10'000'000L;
+      if (due.tv_nsec >= 1'000'000'000L) {
+        due.tv_nsec -= 1'000'000'000L;
+        ++due.tv_sec;
+      }
+      ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
+    } else {
+      timespec delay{0, 10'000'000L};
+      ::clock_nanosleep(CLOCK_MONOTONIC, 0, &delay, nullptr);
+    }
   }
   figures.elapsed = std::chrono::steady_clock::now() - start;
   // Keeps the copies from being optimised away.
@@ -116,10 +132,11 @@ LoopFigures WaitEvery1Ms() {
 }
 
 constexpr std::string_view kUsage =
-    "usage: skein_reference_poller poll|wait|both|texts [BLOCK]\n"
+    "usage: skein_reference_poller poll|wait|both|texts|texts-on-schedule [BLOCK]\n"
     "The least a program can do to run the logger's two loops: poll copies BLOCK (the\n"
     "record channel) every 10 ms, wait runs a bare 1 ms poll() loop, both runs the two,\n"
-    "texts keeps every text seen and prints them at the end. SIGTERM or SIGINT ends it.\n";
+    "texts keeps every text seen and prints them at the end, texts-on-schedule does so\n"
+    "with each copy due 10 ms after the one before was due. SIGTERM or SIGINT ends it.\n";
 
 int Usage() {
   std::fputs(kUsage.data(), stderr);
@@ -151,7 +168,9 @@ int main(int argc, char** argv) {
     Report("wait 1 ms", WaitEvery1Ms());
     return 0;
   }
-  if (mode != "poll" && mode != "both" && mode != "texts") return Usage();
+  if (mode != "poll" && mode != "both" && mode != "texts" && mode != "texts-on-schedule") {
+    return Usage();
+  }
   const char* block = MapBlock(blockName.c_str());
   if (block == nullptr) {
     std::fprintf(stderr, "skein_reference_poller: cannot open the block %s: %s\n",
@@ -162,10 +181,10 @@ int main(int argc, char** argv) {
     Report("poll 10 ms", PollEvery10Ms(block));
     return 0;
   }
-  if (mode == "texts") {
+  if (mode == "texts" || mode == "texts-on-schedule") {
     std::vector<std::string> seen;
     seen.reserve(1 << 16);
-    const LoopFigures figures = PollEvery10Ms(block, &seen);
+    const LoopFigures figures = PollEvery10Ms(block, &seen, mode == "texts-on-schedule");
     for (const std::string& text : seen) {
       std::fwrite(text.data(), 1, text.size(), stdout);
       std::fputc('\n', stdout);
