@@ -19,14 +19,7 @@ std::string LongestSilence(const ReportFigures& f) {
 }
 
 void Headline(Page& page, const std::vector<Station>& stations) {
-  std::int64_t records = 0;
-  std::int64_t transmitted = 0;
-  std::int64_t needALook = 0;
-  for (const Station& station : stations) {
-    records += station.figures.records;
-    transmitted += station.figures.transmitted;
-    needALook += NeedsALook(station.figures) ? 1 : 0;
-  }
+  const FleetTotals all = Totals(stations);
   const auto count = static_cast<std::int64_t>(stations.size());
   page << "<section class=\"head\">";
   const auto card = [&page](std::string_view value, std::string_view label) {
@@ -42,9 +35,9 @@ void Headline(Page& page, const std::vector<Station>& stations) {
          << ", the same for every station</span></div>";
   }
   card(Grouped(count), count == 1 ? "station" : "stations");
-  card(Grouped(records), "records");
-  card(Percent(transmitted, records), "transmitted");
-  card(Grouped(needALook) + " of " + Grouped(count),
+  card(Grouped(all.records), "records");
+  card(Percent(all.transmitted, all.records), "transmitted");
+  card(Grouped(all.needALook) + " of " + Grouped(count),
        "stations with silences or days under half transmitted");
   page << "</section>\n";
 }
@@ -125,10 +118,7 @@ std::string RenderFleetPage(const std::vector<Station>& stations, std::string_vi
   Legend(page, busiest);
   page << "<p class=\"note\">Each station&#39;s shades run up to its own busiest hour.</p>\n";
   for (const Station& station : stations) StationHours(page, station);
-  page << "<p class=\"note\">A record is a line of an hour&#39;s log, at least 36 characters long, "
-          "that starts with the log&#39;s date and hour; it was transmitted when its last "
-          "character is 1. A silence is a run of whole hours without records.</p>\n"
-          "</body>\n</html>\n";
+  PageEnd(page);
   return WithCrLf(out);
 }
 

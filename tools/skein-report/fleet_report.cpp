@@ -63,24 +63,27 @@ bool WritePage(platform::Files& files, const std::string& path, const std::strin
 
 std::string Summary(const std::vector<Station>& stations, const std::string& out,
                     std::size_t size) {
-  std::int64_t records = 0;
-  std::int64_t transmitted = 0;
-  std::int64_t needALook = 0;
-  for (const Station& station : stations) {
-    records += station.figures.records;
-    transmitted += station.figures.transmitted;
-    needALook += NeedsALook(station.figures) ? 1 : 0;
-  }
+  const FleetTotals all = Totals(stations);
   const auto count = static_cast<std::int64_t>(stations.size());
   std::string text = "skein-report: wrote " + out + " (" + SizeText(size) + ") and " +
                      Grouped(count) + (count == 1 ? " station page: " : " station pages: ") +
-                     Grouped(records) + (records == 1 ? " record" : " records");
-  if (records > 0) text += ", " + Percent(transmitted, records) + " transmitted";
-  return text + "; " + Grouped(needALook) + " of " + Grouped(count) +
+                     Grouped(all.records) + (all.records == 1 ? " record" : " records");
+  if (all.records > 0) text += ", " + Percent(all.transmitted, all.records) + " transmitted";
+  return text + "; " + Grouped(all.needALook) + " of " + Grouped(count) +
          " with silences or days under half transmitted";
 }
 
 }  // namespace
+
+FleetTotals Totals(const std::vector<Station>& stations) {
+  FleetTotals all;
+  for (const Station& station : stations) {
+    all.records += station.figures.records;
+    all.transmitted += station.figures.transmitted;
+    all.needALook += NeedsALook(station.figures) ? 1 : 0;
+  }
+  return all;
+}
 
 std::string StationName(std::string_view base) {
   fs::path path = fs::path(base).lexically_normal();

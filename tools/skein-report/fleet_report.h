@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -25,6 +26,14 @@ struct Station {
 inline bool NeedsALook(const ReportFigures& f) {
   return f.silenceCount > 0 || f.lowDayCount > 0;
 }
+
+// What the fleet adds up to.
+struct FleetTotals {
+  std::int64_t records = 0;
+  std::int64_t transmitted = 0;
+  std::int64_t needALook = 0;  // stations
+};
+FleetTotals Totals(const std::vector<Station>& stations);
 
 // The name a station goes by: the last name of its base directory, whatever ends it.
 std::string StationName(std::string_view base);

@@ -59,6 +59,9 @@ void Legend(Page& page, std::int64_t busiest);
 // The calendar of hours, a block per month; each row's anchor is `anchors` and its first day.
 void Calendar(Page& page, const ReportFigures& f, std::string_view anchors);
 
+// What a record and a silence are, and the end of the page.
+void PageEnd(Page& page);
+
 // Every file the project writes ends its lines in CR LF.
 std::string WithCrLf(const std::string& text);
 

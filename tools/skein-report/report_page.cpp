@@ -416,6 +416,13 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
+void PageEnd(Page& page) {
+  page << "<p class=\"note\">A record is a line of an hour&#39;s log, at least 36 characters long, "
+          "that starts with the log&#39;s date and hour; it was transmitted when its last "
+          "character is 1. A silence is a run of whole hours without records.</p>\n"
+          "</body>\n</html>\n";
+}
+
 std::string RenderReportPage(const ReportFigures& f, std::string_view base) {
   std::string out;
   out.reserve(8192 + f.rows.size() * 2900);
@@ -456,10 +463,7 @@ std::string RenderReportPage(const ReportFigures& f, std::string_view base) {
     page << "<h2>Day by day</h2>\n";
     DayTable(page, f);
   }
-  page << "<p class=\"note\">A record is a line of an hour&#39;s log, at least 36 characters long, "
-          "that starts with the log&#39;s date and hour; it was transmitted when its last "
-          "character is 1. A silence is a run of whole hours without records.</p>\n"
-          "</body>\n</html>\n";
+  PageEnd(page);
   return WithCrLf(out);
 }
 
