@@ -3,6 +3,9 @@
 # host (trayer), drives it with xdotool like a user, and checks what it leaves on disk byte for
 # byte. Usage: scenarios.sh skeinerward skein-feed skeinerward-desktop
 set -uo pipefail
+# Every wait for the display, the window manager or the program polls every 50 ms for up to 30 s:
+# long for a quiet machine, and what a machine busy with other builds may need.
+waits=600
 
 program_exe=$1 feed_exe=$2 desktop_exe=$3
 for tool in Xvfb jwm trayer xdotool xwininfo xprop import convert; do
@@ -38,7 +41,7 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 helpers+=($!)
 exec 3>&-
-for _ in $(seq 200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+for _ in $(seq "$waits"); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 display=$(head -n 1 "$work/display")
 [[ -n "$display" ]] || { echo "Xvfb did not start"; echo "qt scenarios: 0 passed, 1 failed"; exit 1; }
 export DISPLAY=":$display"
@@ -54,7 +57,7 @@ cat >"$work/jwmrc" <<'JWM'
 JWM
 jwm -f "$work/jwmrc" >/dev/null 2>&1 &
 helpers+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+for _ in $(seq "$waits"); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
 trayer_pid=""
 start_trayer() {
   # A busy machine can lose a tray host at its start; one that did not stay up is started again.
@@ -62,7 +65,7 @@ start_trayer() {
     trayer --edge top --align right --widthtype pixel --width 120 --height 32 >/dev/null 2>&1 &
     trayer_pid=$!
     helpers+=("$trayer_pid")
-    for _ in $(seq 100); do xdotool search --name '^panel$' >/dev/null 2>&1 && break; sleep 0.05; done
+    for _ in $(seq "$waits"); do xdotool search --name '^panel$' >/dev/null 2>&1 && break; sleep 0.05; done
     sleep 0.3
     kill -0 "$trayer_pid" 2>/dev/null && return
   done
@@ -95,7 +98,7 @@ start() {
 }
 finish() { # expected exit code
   local rc=0
-  for _ in $(seq 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq "$waits"); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
   if kill -0 "$program_pid" 2>/dev/null; then fail "still running"; kill -9 "$program_pid"; fi
   wait "$program_pid"; rc=$?
   program_pid=""
@@ -122,7 +125,7 @@ fixed_size() { # window: yes when its minimum and maximum sizes are one size
 client_width() { xwininfo -id "$window" | sed -n 's/.*Width: *//p'; }
 wait_window() {
   window=""
-  for _ in $(seq 200); do
+  for _ in $(seq "$waits"); do
     find_window && [[ $(map_state) == IsViewable ]] && break
     sleep 0.05
   done
@@ -136,7 +139,7 @@ client_origin() { xwininfo -id "$window" | sed -n 's/.*Absolute upper-left [XY]:
 # moment longer.
 frame_extents() {
   local extents=""
-  for _ in $(seq 100); do
+  for _ in $(seq "$waits"); do
     extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null)
     [[ $extents == *=* ]] && break
     sleep 0.05
@@ -145,7 +148,7 @@ frame_extents() {
 }
 in_task_bar() { xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$window")"; }
 wait_dialog() { # title: a window with that title is shown
-  for _ in $(seq 100); do
+  for _ in $(seq "$waits"); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.4; return 0; }
     sleep 0.05
   done
@@ -182,7 +185,7 @@ popup_shown() {
   return 1
 }
 wait_popup() {
-  for _ in $(seq 100); do
+  for _ in $(seq "$waits"); do
     popup_shown && { sleep 0.1; return 0; }
     sleep 0.05
   done
@@ -201,14 +204,21 @@ tray_icon() { # the icon's window inside trayer's panel
 }
 # The icon's window, once the tray host has embedded it: that takes a moment on a busy machine.
 wait_tray_icon() {
-  for _ in $(seq 100); do [[ -n $(tray_icon) ]] && break; sleep 0.05; done
+  for _ in $(seq "$waits"); do [[ -n $(tray_icon) ]] && break; sleep 0.05; done
   tray_icon
 }
 tray_click() { # button
-  local id x y
+  local id x y place="" _
   id=$(wait_tray_icon)
   [[ -n "$id" ]] || { fail "no tray icon"; return; }
-  read -r x y < <(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left [XY]: *//p' | paste -sd' ')
+  # A window that just left the task bar has the panel lay its icons out again, later on a busy
+  # machine: the press goes where the icon has stayed for a moment.
+  for _ in $(seq 50); do
+    read -r x y < <(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left [XY]: *//p' | paste -sd' ')
+    [[ "$x $y" == "$place" ]] && break
+    place="$x $y"
+    sleep 0.2
+  done
   xdotool mousemove $((x + 11)) $((y + 11)) click "$1"
 }
 # Colours in the label's part of the client area: 1 while the label is empty.
@@ -312,7 +322,7 @@ minimise_without_a_tray() {
   saved_settings "$base" "" >"$dir/Skeinward.prefs"
   start; wait_window || return
   kill "$trayer_pid"
-  for _ in $(seq 100); do xdotool search --name '^panel$' >/dev/null 2>&1 || break; sleep 0.05; done
+  for _ in $(seq "$waits"); do xdotool search --name '^panel$' >/dev/null 2>&1 || break; sleep 0.05; done
   sleep 0.3
   xdotool windowminimize "$window"
   sleep 0.5
