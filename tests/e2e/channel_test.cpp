@@ -18,6 +18,7 @@
 
 #include "e2e/program_fixture.h"
 #include "platform/record_block.h"
+#include "platform/sanitized.h"
 
 namespace skein {
 namespace {
@@ -31,15 +32,6 @@ using testing::SavedSettings;
 using testing::WriteBytes;
 
 constexpr uid_t kOtherUser = 65534;
-
-// The sanitizers keep SIGBUS for themselves, ahead of whatever the program started with.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SKEIN_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SKEIN_SANITIZED 1
-#endif
-#endif
 
 // A record of 12:00 whose first characters, the part the status line shows, are its own.
 std::string Record(int second, const char* who = "writer") {

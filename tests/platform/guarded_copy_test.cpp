@@ -12,18 +12,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sanitized.h"
+
 namespace skein::platform {
 namespace {
 
 // The fault ends the program with SIGBUS; a sanitizer reports it first and exits on its own.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SKEIN_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SKEIN_SANITIZED 1
-#endif
-#endif
-
 bool EndedByTheFault(int status) {
 #ifdef SKEIN_SANITIZED
   if (WIFEXITED(status)) return WEXITSTATUS(status) != 0;
