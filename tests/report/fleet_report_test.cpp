@@ -1,28 +1,19 @@
 #include "skein-report/fleet_report.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/files_with_reasons.h"
-#include "platform/posix/errno_reason.h"
-#include "platform/posix/posix_files.h"
-#include "report/log_tree_fixture.h"
-#include "skein-report/report_runner.h"
+#include "report/report_run_fixture.h"
 
 namespace skein::report {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string Hour(int hour) {
   return std::string("2027-01-01 ") + (hour < 10 ? "0" : "") + std::to_string(hour);
@@ -31,7 +22,7 @@ std::string Hour(int hour) {
 // A central folder of three stations' trees, each one day of 2027-01-01: north logs every hour and
 // transmits everything; east is silent from 10:00 to 15:00 and from 21:00 to the end of the day;
 // west logs every hour but transmits nothing. A file beside them is no station.
-class FleetReportTest : public LogTreeFixture {
+class FleetReportTest : public ReportRunFixture {
  protected:
   void SetUp() override {
     for (int hour = 0; hour < 24; ++hour) {
@@ -49,19 +40,8 @@ class FleetReportTest : public LogTreeFixture {
     options_.out = (Base() / "fleet.html").string();
   }
 
-  int Run() {
-    output_.str({});
-    errors_.str({});
-    // Long after the day, so that every hour of it is over.
-    return RunReport(options_, files_, output_, errors_, std::nullopt,
-                     *DayOf(2027, 2, 1) * kHoursPerDay);
-  }
-
-  ReportOptions options_;
-  platform::PosixFiles systemFiles_;
-  platform::FilesWithReasons<platform::ErrnoReason> files_{systemFiles_};
-  std::ostringstream output_;
-  std::ostringstream errors_;
+  // Long after the day, so that every hour of it is over.
+  int Run() { return ReportRunFixture::Run(std::nullopt, *DayOf(2027, 2, 1) * kHoursPerDay); }
 };
 
 // The fleet's page lists the stations that need a look first, the longest silence first, and

@@ -6,27 +6,18 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "platform/files_with_reasons.h"
-#include "platform/posix/errno_reason.h"
-#include "platform/posix/posix_files.h"
-#include "report/log_tree_fixture.h"
+#include "report/report_run_fixture.h"
 
 namespace skein::report {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class RunReportTest : public LogTreeFixture {
+class RunReportTest : public ReportRunFixture {
  protected:
   void SetUp() override {
     WriteStandardTree();
@@ -37,19 +28,6 @@ class RunReportTest : public LogTreeFixture {
     }
     options_.out = (Base() / "report.html").string();
   }
-
-  int Run(std::optional<std::chrono::milliseconds> progress = std::nullopt,
-          std::optional<HourNumber> now = std::nullopt) {
-    output_.str({});
-    errors_.str({});
-    return RunReport(options_, files_, output_, errors_, progress, now);
-  }
-
-  ReportOptions options_;
-  platform::PosixFiles systemFiles_;
-  platform::FilesWithReasons<platform::ErrnoReason> files_{systemFiles_};
-  std::ostringstream output_;
-  std::ostringstream errors_;
 };
 
 TEST_F(RunReportTest, WritesThePageAndOneSummaryLine) {

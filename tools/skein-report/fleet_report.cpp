@@ -8,8 +8,8 @@
 #include "skein-report/fleet_page.h"
 #include "skein-report/html_text.h"
 #include "skein-report/log_tree.h"
-#include "skein-report/progress_line.h"
 #include "skein-report/report_page.h"
+#include "skein-report/report_runner.h"
 
 namespace skein::report {
 namespace {
@@ -49,16 +49,6 @@ DayRange FleetRange(const std::vector<LogTree>& trees, const DayRange& asked) {
     if (!asked.to) range.to = range.to ? std::max(*range.to, last) : last;
   }
   return range;
-}
-
-bool WritePage(platform::Files& files, const std::string& path, const std::string& page,
-               std::ostream& errors) {
-  const auto pending = files.Replace(path);
-  if (pending && pending->Commit(page)) return true;
-  const std::string why = files.LastFailure();
-  errors << "skein-report: cannot write the page to \"" << path << "\""
-         << (why.empty() ? "" : ": " + why) << "\n";
-  return false;
 }
 
 std::string Summary(const std::vector<Station>& stations, const std::string& out,
@@ -154,23 +144,11 @@ int RunFleetReport(const ReportOptions& options, platform::Files& files, std::os
   std::vector<std::string> names;
   for (const std::string& base : bases) {
     names.push_back(StationName(base));
-    ReadProgress onRead;
-    if (progress) {
-      const std::string what = names.back() + ": ";
-      onRead = [&progress, what](std::size_t done, std::size_t total) {
-        progress->Show(done, total, what);
-      };
-    }
-    ReadTreeResult read = ReadLogTree(fs::path(base), options.range, onRead);
-    if (!read.tree) {
-      if (progress) progress->Wipe();
-      errors << "skein-report: cannot read the base directory \"" << base << "\": " << read.error
-             << "\n";
-      return 1;
-    }
-    trees.push_back(std::move(*read.tree));
+    auto tree = ReadTreeOrSay(base, options.range, progress ? &*progress : nullptr,
+                              names.back() + ": ", errors);
+    if (!tree) return 1;
+    trees.push_back(std::move(*tree));
   }
-  if (progress) progress->Wipe();
 
   const DayRange range = FleetRange(trees, options.range);
   const std::vector<std::string> pages = StationPageNames(options.out, names);
@@ -184,10 +162,11 @@ int RunFleetReport(const ReportOptions& options, platform::Files& files, std::os
   const fs::path folder = fs::path(options.out).parent_path();
   for (const Station& station : stations) {
     const std::string path = (folder / station.page).string();
-    if (!WritePage(files, path, RenderReportPage(station.figures, station.base), errors)) return 1;
+    if (!WritePageOrSay(files, path, RenderReportPage(station.figures, station.base), errors))
+      return 1;
   }
   const std::string page = RenderFleetPage(stations, options.stations);
-  if (!WritePage(files, options.out, page, errors)) return 1;
+  if (!WritePageOrSay(files, options.out, page, errors)) return 1;
   output << Summary(stations, options.out, page.size()) << "\n";
   return 0;
 }

@@ -3,9 +3,12 @@
 #include <chrono>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "platform/files.h"
 #include "skein-report/local_clock.h"
+#include "skein-report/log_tree.h"
+#include "skein-report/progress_line.h"
 #include "skein-report/report_options.h"
 
 namespace skein::report {
@@ -20,5 +23,14 @@ int RunReport(const ReportOptions& options, platform::Files& files, std::ostream
               std::ostream& errors,
               std::optional<std::chrono::milliseconds> progressEvery = std::nullopt,
               std::optional<HourNumber> now = CurrentLocalHour());
+
+// The steps a station's run and the fleet's share; each says on `errors` why it failed.
+// Reads the tree at `base`, showing its progress on `progress` (when given) under `what`.
+std::optional<LogTree> ReadTreeOrSay(const std::string& base, const DayRange& range,
+                                     ProgressLine* progress, const std::string& what,
+                                     std::ostream& errors);
+// Writes `page` to `path` as a whole, or leaves what was there.
+bool WritePageOrSay(platform::Files& files, const std::string& path, const std::string& page,
+                    std::ostream& errors);
 
 }  // namespace skein::report
