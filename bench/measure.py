@@ -383,6 +383,26 @@ def instructions(args, figures):
     figures["instructions_per_poll"] = result
 
 
+def feed_beside_reference(args, texts, hold, mode):
+    """Publishes `texts`, each held `hold` ms, while the bare reference poller in `mode` watches
+    the block. Gives the time the feed took in ms, how busy the machine was meanwhile, the load
+    average before it, and the set of texts the poller saw."""
+    with tempfile.TemporaryFile(dir=args.work) as seen:
+        watcher = subprocess.Popen([os.path.join(args.build, "skein_reference_poller"), mode],
+                                   stdout=seen, stderr=subprocess.DEVNULL)
+        time.sleep(0.2)
+        load_before = load_average()
+        busy = MachineBusy()
+        began = time.monotonic()
+        publish(args.feed, texts, hold)
+        fed_ms = (time.monotonic() - began) * 1000
+        machine = busy.fraction()
+        time.sleep(0.1)
+        stop(watcher)
+        seen.seek(0)
+        return fed_ms, machine, load_before, set(seen.read().split(b"\n"))
+
+
 def fidelity(args, figures):
     print("== capture fidelity: %d records a hold, %d an hour (load average %s)"
           % (args.count, args.per_hour, load_average()), flush=True)
@@ -399,21 +419,8 @@ def fidelity(args, figures):
             sys.exit("fidelity: the program logged nothing; see %s" % install.dir)
         # A bare poller on the same 10 ms schedule watches the same stream: what no reader on
         # that schedule could do better.
-        with tempfile.TemporaryFile(dir=args.work) as seen:
-            watcher = subprocess.Popen(
-                [os.path.join(args.build, "skein_reference_poller"), "texts-on-schedule"],
-                stdout=seen, stderr=subprocess.DEVNULL)
-            time.sleep(0.2)
-            load_before = load_average()
-            busy = MachineBusy()
-            began = time.monotonic()
-            publish(args.feed, texts[1:], hold)
-            fed_ms = (time.monotonic() - began) * 1000
-            machine = busy.fraction()
-            time.sleep(0.1)
-            stop(watcher)
-            seen.seek(0)
-            watched = set(seen.read().split(b"\n"))
+        fed_ms, machine, load_before, watched = feed_beside_reference(
+            args, texts[1:], hold, "texts-on-schedule")
         peak = peak_resident_kib(process.pid)
         code = stop(process)
         logged = install.logged_lines()
@@ -447,7 +454,6 @@ def slow_disk(args, figures):
     if not can_trace():
         print("  strace is missing or may not trace here; skipped")
         return
-    reference = os.path.join(args.build, "skein_reference_poller")
     results = []
     for index, delay in enumerate(args.delays):
         reset_channel(args.feed)
@@ -459,20 +465,8 @@ def slow_disk(args, figures):
         if not wait_for(install.log_path(texts[0]), 60):
             stop(process)
             sys.exit("slow-disk: the program logged nothing; see %s" % install.dir)
-        with tempfile.TemporaryFile(dir=args.work) as seen:
-            watcher = subprocess.Popen([reference, "texts"], stdout=seen,
-                                       stderr=subprocess.DEVNULL)
-            time.sleep(0.2)
-            load_before = load_average()
-            busy = MachineBusy()
-            began = time.monotonic()
-            publish(args.feed, texts[1:], args.slow_hold)
-            fed_ms = (time.monotonic() - began) * 1000
-            machine = busy.fraction()
-            time.sleep(0.1)
-            stop(watcher)
-            seen.seek(0)
-            watched = set(seen.read().split(b"\n"))
+        fed_ms, machine, load_before, watched = feed_beside_reference(
+            args, texts[1:], args.slow_hold, "texts")
         # The writer may still be behind, and the close waits for it only 5 s. An hour's change
         # costs it some 25 calls (closes, the levels and both files opened, their locks) without a
         # byte written, so the tree has to stay still for longer than that.
