@@ -13,8 +13,8 @@ namespace skein::platform {
 inline constexpr std::string_view kMainWindowTitle = kProductName;
 
 // The ids of the window's menu items, its label and its tray icon: one number space, since Win32
-// hands menu items and controls to the window by these numbers alike. The Wine scenarios and
-// skein-poke name them by their values.
+// hands menu items and controls to the window by these numbers alike. Tests and skein-poke reach
+// a menu item by its text, never by its number.
 enum class WindowId : std::int32_t {
   Quit = 2,
   Directory = 3,

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs the desktop program under an X server of its own, with a window manager (jwm) and a tray
 # host (trayer), drives it with xdotool like a user, and checks what it leaves on disk byte for
-# byte. Usage: scenarios.sh skeinerward skein-feed skeinerward-desktop
+# byte: the scenarios every front end passes (tests/lib/scenarios.sh) and those of the desktop.
+# Usage: scenarios.sh skeinerward skein-feed skeinerward-desktop menu_keys
 set -uo pipefail
 # Every wait for the display, the window manager or the program polls every 50 ms for up to 30 s:
 # long for a quiet machine, and what a machine busy with other builds may need.
 waits=600
 
-program_exe=$1 feed_exe=$2 desktop_exe=$3
+program_exe=$1 feed_exe=$2 desktop_exe=$3 menu_keys_exe=$4
 for tool in Xvfb jwm trayer xdotool xwininfo xprop import convert; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; echo "qt scenarios: 0 passed, 1 failed"; exit 1; }
 done
@@ -18,7 +19,7 @@ program_pid=""
 cleanup() {
   [[ -n "$program_pid" ]] && kill -9 "$program_pid" 2>/dev/null
   # The record channel outlives the run: nothing of ours is left in it for the next program.
-  printf '\n' | "$feed_exe" --stdin --hold 0 >/dev/null 2>&1
+  clear_channel
   for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
@@ -72,10 +73,9 @@ start_trayer() {
 }
 start_trayer
 
-passed=0 failed=0
-# shellcheck source=../lib/scenario_checks.sh
-source "$(dirname "$0")/../lib/scenario_checks.sh"
-feed() { printf '%s\n' "$@" | "$feed_exe" --stdin --hold 150 >/dev/null 2>&1; }
+feed_command=("$feed_exe")
+# shellcheck source=../lib/scenarios.sh
+source "$(dirname "$0")/../lib/scenarios.sh"
 
 # A fresh program directory with its own settings; the logs go below it, in a folder whose name
 # has a space.
@@ -86,10 +86,11 @@ setup() {
   mkdir -p "$dir/log tree"
   cp "$program_exe" "$dir/skeinerward"
   cp "$desktop_exe" "$dir/skeinerward-desktop"
-  base="$dir/log tree/"
-  # The block outlives every program that opens it: what an earlier run left there goes.
-  printf '\n' | "$feed_exe" --stdin --hold 0 >/dev/null 2>&1
+  logs=$dir/log\ tree
+  base=$(base_for "$logs")
+  clear_channel
 }
+base_for() { printf '%s/' "$1"; }
 # Started in its own directory: with no base directory a record would be logged below the
 # current one.
 start() {
@@ -147,34 +148,83 @@ frame_extents() {
   sed 's/.*= //; s/,//g' <<<"$extents"
 }
 in_task_bar() { xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$window")"; }
+dialog_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 wait_dialog() { # title: a window with that title is shown
   for _ in $(seq "$waits"); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.4; return 0; }
+    dialog_shown "$1" && { sleep 0.4; return 0; }
     sleep 0.05
   done
   return 1
 }
 wait_state() { # state: the main window reaches it
-  for _ in $(seq 60); do [[ $(map_state) == "$1" ]] && return 0; sleep 0.05; done
+  for _ in $(seq "$waits"); do [[ $(map_state) == "$1" ]] && return 0; sleep 0.05; done
   return 1
 }
 
-# The menu is opened on its title "Program" and walked with the keys: the order of the items and
-# of the submenus is what the key strokes rely on.
-menu() { # Directory | Open logfile | Write to disk | Quit
-  local x y keys
+# The window's menu is opened on its title "Program" and walked with the keys that reach the item
+# in the menu description, as a user walks it.
+menu() { # item
+  local x y
   read -r x y < <(client_origin)
-  case $1 in
-    Directory) keys=(Down Right Return) ;;
-    "Open logfile") keys=(Down Down Right Return) ;;
-    "Write to disk") keys=(Down Down Right Down Return) ;;
-    Quit) keys=(Down Down Down Return) ;;
-  esac
   xdotool mousemove $((x + 20)) $((y + 9)) click 1
-  wait_popup || fail "the menu did not open"
-  xdotool key --delay 150 "${keys[@]}"
+  wait_popup || { fail "the menu did not open"; return; }
+  choose "$1"
+}
+choose() { # item: in the menu just opened
+  local keys key
+  keys=$("$menu_keys_exe" "$1") || { fail "no menu item $1"; return; }
+  for key in $keys; do xdotool key "${key^}"; sleep 0.15; done
   sleep 0.4
 }
+tray_press() { # left | right
+  case $1 in
+    left) tray_click 1 ;;
+    right) tray_click 3; wait_popup ;;
+  esac
+}
+tray_menu() { # item
+  tray_press right || { fail "no menu on a right press"; return; }
+  choose "$1"
+}
+popup_open() { popup_shown; }
+popup_escape() { xdotool key Escape; }
+minimise() { xdotool windowminimize "$window"; }
+window_state() {
+  case $(map_state) in
+    IsViewable) xprop -id "$window" _NET_WM_STATE | grep -q HIDDEN && echo minimised || echo shown ;;
+    IsUnMapped) echo hidden ;;
+    *) map_state ;;
+  esac
+}
+close_window() { close_button; }
+# The label's text cannot be read from outside; what shows is whether it holds any: 1 colour in its
+# part of the client area while it is empty.
+label_shows() { # text
+  local want=1
+  [[ -n $1 ]] && want=some
+  for _ in $(seq "$waits"); do
+    if [[ $want == 1 ]]; then [[ $(label_colours) == 1 ]] && return 0
+    else (($(label_colours) > 1)) && return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+dismiss_box() { # title text: the text is Qt's to draw and cannot be read from outside
+  wait_dialog "$1" || { fail "no $1 box"; return; }
+  xdotool key Return
+  for _ in $(seq "$waits"); do dialog_shown "$1" || return; sleep 0.05; done
+  fail "the $1 box stays"
+}
+no_log_warning() { :; } # not read here
+cancel_chooser() {
+  wait_dialog SkeinWard || { fail "no folder chooser with the prompt SkeinWard"; return; }
+  find_window && fail "the window came before the folder chooser"
+  xdotool key Escape
+}
+after_scenario() {
+  [[ -n "$program_pid" ]] && { kill -9 "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; program_pid=""; }
+}
+
 # A menu popup: a window of the program's that is neither the main window nor the tray icon.
 popup_shown() {
   local id
@@ -229,20 +279,9 @@ label_colours() {
   convert "$work/label.png" -format %k info: 2>/dev/null
 }
 
-run() { # name function
-  scenario_ok=1
-  echo "--- $1"
-  "$2"
-  [[ -n "$program_pid" ]] && { kill -9 "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; program_pid=""; }
-  if ((scenario_ok)); then passed=$((passed + 1)); echo "    ok"; else failed=$((failed + 1)); fi
-}
-
-a=$(record 2026-12-11 12 1 a) b=$(record 2026-12-11 12 0 b) c=$(record 2026-12-11 13 1 c)
-day=2026/12/11
-
 window_and_tray() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  fresh_settings
   start; wait_window || return
   [[ $(xdotool getwindowname "$window") == SkeinerWard ]] || fail "title $(xdotool getwindowname "$window")"
   local x y left right top bottom
@@ -259,74 +298,36 @@ window_and_tray() {
   finish 0
 }
 
-worked_sequence_closed_by_the_close_button() {
+# Into the tray and back, as the task bar sees it: the hidden window leaves it, the restored one is
+# in it again, at the place it had.
+tray_and_task_bar() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window || return
-  feed "$a" "$a" "$b" "$c"
-  sleep 0.3
-  [[ $(label_colours) -gt 1 ]] || fail "the label shows nothing"
-  close_button
-  finish 0
-  expect_file "$dir/log tree/$day/12.log" lines "$a" "$b"
-  expect_file "$dir/log tree/$day/12-Statistics.txt" lines \
-    "2026-12-11 12:00 total 2 transmitted 1 not transmitted 1" \
-    "2026-12-11 13:00 Total 0 transmitted 0 not transmitted 0"
-  expect_file "$dir/log tree/$day/13.log" lines "$c"
-  expect_file "$dir/log tree/$day/13-Statistics.txt" lines "${c:0:16} Total 1 transmitted 1 not transmitted 0"
-  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$c"
-}
-
-write_to_disk_and_quit() {
-  setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window || return
-  feed "$a"
-  [[ -f "$dir/log tree/$day/12.log" && ! -s "$dir/log tree/$day/12.log" ]] || fail "the line is not held in the buffer"
-  menu "Write to disk"
-  expect_file "$dir/log tree/$day/12.log" lines "$a"
-  menu Quit
-  finish 0
-  expect_file "$dir/log tree/$day/12-Statistics.txt" lines "${a:0:16} Total 1 transmitted 1 not transmitted 0"
-  # Quit saves as the close button does.
-  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
-}
-
-minimise_and_tray() {
-  setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  fresh_settings
   start; wait_window || return
   local before
   before=$(client_origin)
-  xdotool windowminimize "$window"
-  wait_state IsUnMapped || fail "the minimised window is not hidden: $(map_state)"
+  minimise
+  wait_window_state hidden || fail "the minimised window is not hidden: $(window_state)"
   in_task_bar && fail "the hidden window is still in the task bar"
-  tray_click 3
-  wait_popup || fail "no menu on a right press"
-  [[ $(map_state) == IsUnMapped ]] || fail "a right press restored the window"
-  xdotool key Escape
-  sleep 0.4
-  popup_shown && fail "Escape left the menu open"
-  tray_click 1
-  wait_state IsViewable || fail "a left press did not restore the window"
-  sleep 0.3
-  xprop -id "$window" _NET_WM_STATE | grep -q HIDDEN && fail "restored but still minimised"
+  tray_press left
+  wait_window_state shown || fail "a left press did not restore the window: $(window_state)"
   in_task_bar || fail "restored but not in the task bar"
   [[ $(client_origin) == "$before" ]] || fail "restored at $(client_origin), was at $before"
-  close_button
+  close_window
   finish 0
 }
 
 minimise_without_a_tray() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  fresh_settings
   start; wait_window || return
   kill "$trayer_pid"
   for _ in $(seq "$waits"); do xdotool search --name '^panel$' >/dev/null 2>&1 || break; sleep 0.05; done
   sleep 0.3
-  xdotool windowminimize "$window"
-  sleep 0.5
-  xprop -id "$window" WM_STATE | grep -q Iconic || fail "not minimised"
+  minimise
+  local iconic=0
+  for _ in $(seq "$waits"); do xprop -id "$window" WM_STATE | grep -q Iconic && { iconic=1; break; }; sleep 0.05; done
+  ((iconic)) || fail "not minimised"
   in_task_bar || fail "hidden with no tray icon to bring it back"
   start_trayer
   [[ -n $(wait_tray_icon) ]] || fail "the icon did not come to the new tray"
@@ -342,38 +343,11 @@ minimise_without_a_tray() {
   finish 0
 }
 
-# The tray icon's menu holds the window's commands, walked with the keys in the window menu's
-# order; the window stays where it is.
-tray_menu() {
-  setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window || return
-  feed "$a"
-  [[ -f "$dir/log tree/$day/12.log" && ! -s "$dir/log tree/$day/12.log" ]] || fail "the line is not held in the buffer"
-  tray_click 3
-  wait_popup || fail "no menu on a right press"
-  # "File" > "Write to disk".
-  xdotool key --delay 150 Down Down Right Down Return
-  sleep 0.4
-  expect_file "$dir/log tree/$day/12.log" lines "$a"
-  [[ $(map_state) == IsViewable ]] || fail "the window changed: $(map_state)"
-  # "Quit", the last entry.
-  tray_click 3
-  wait_popup || fail "no menu on the second right press"
-  xdotool key --delay 150 Up Return
-  finish 0
-  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
-}
-
 directory_then_open_logfile() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  fresh_settings
   mkdir "$dir/other tree"
   start; wait_window || return
-  menu "Open logfile"
-  wait_dialog Warning || fail "no Warning box without a log"
-  xdotool key Return
-  sleep 0.3
   menu Directory
   if wait_dialog SkeinWard; then
     # With the trailing "/" no completion pops up to take the Return.
@@ -384,50 +358,38 @@ directory_then_open_logfile() {
   else
     fail "no folder chooser titled SkeinWard"
   fi
-  sleep 0.5
+  for _ in $(seq "$waits"); do dialog_shown SkeinWard || break; sleep 0.05; done
   feed "$a"
   menu "Write to disk"
   menu "Open logfile"
-  sleep 0.5
-  [[ -f "$work/opened" ]] && [[ $(cat "$work/opened") == "$(printf '1\n%s' "$dir/other tree//$day/12.log")" ]] ||
+  wait_file "$work/opened" && [[ $(cat "$work/opened") == "$(printf '1\n%s' "$dir/other tree//$day/12.log")" ]] ||
     fail "the viewer got: $(cat "$work/opened" 2>/dev/null)"
   rm -f "$work/opened"
   close_button
   finish 0
   expect_file "$dir/other tree/$day/12.log" lines "$a"
-  [[ -e "$dir/log tree/$day" ]] && fail "the old tree got a log"
+  [[ -e "$logs/$day" ]] && fail "the old tree got a log"
   expect_file "$dir/Skeinward.prefs" saved_settings "$dir/other tree/" "$a"
 }
 
 close_signal_while_the_chooser_is_open() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  fresh_settings
   start; wait_window || return
   feed "$a"
   menu Directory
   wait_dialog SkeinWard || fail "no folder chooser"
   kill -TERM "$program_pid"
   finish 0
-  expect_file "$dir/log tree/$day/12.log" lines "$a"
+  expect_file "$logs/$day/12.log" lines "$a"
   expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
-}
-
-first_run_cancelled() {
-  setup
-  start
-  wait_dialog SkeinWard || fail "no folder chooser with the prompt SkeinWard"
-  find_window && fail "the window came before the folder chooser"
-  xdotool key Escape
-  # Ended for want of a base directory: EX_CONFIG.
-  finish 78
-  expect_file "$dir/Skeinward.prefs" first_run_settings
 }
 
 headless_without_a_display() {
   local display_value
   for display_value in unset ":$((display + 40))"; do
     setup
-    saved_settings "$base" "" >"$dir/Skeinward.prefs"
+    fresh_settings
     if [[ $display_value == unset ]]; then
       (cd "$dir" && exec env -u DISPLAY ./skeinerward </dev/null >stdout 2>stderr) &
     else
@@ -439,21 +401,17 @@ headless_without_a_display() {
     kill -TERM "$program_pid"
     finish 0
     [[ -s "$dir/stderr" ]] && fail "DISPLAY $display_value: stderr: $(head -c 300 "$dir/stderr")"
-    expect_file "$dir/log tree/$day/12.log" lines "$a"
+    expect_file "$logs/$day/12.log" lines "$a"
     expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
   done
 }
 
 run "window: title, place, fixed size, task bar, tray icon, empty label; Quit" window_and_tray
-run "worked sequence through the real channel, ended by the close button" worked_sequence_closed_by_the_close_button
-run "Write to disk, then Quit, from the menu" write_to_disk_and_quit
-run "minimise hides, tray right press opens the menu, left press restores" minimise_and_tray
-run "the tray icon's menu: Write to disk, Quit" tray_menu
+run_common_scenarios
+run "the hidden window leaves the task bar and comes back at its place" tray_and_task_bar
 run "no tray: the minimised window stays in the task bar; a new tray gets the icon" minimise_without_a_tray
-run "Open logfile warns, Directory moves the log, Open logfile starts the viewer" directory_then_open_logfile
+run "Directory moves the log, Open logfile starts the viewer" directory_then_open_logfile
 run "SIGTERM while the folder chooser is open" close_signal_while_the_chooser_is_open
-run "first run: chooser before the window, cancelled, first-run settings" first_run_cancelled
 run "no display: headless, quiet, SIGTERM saves" headless_without_a_display
 
-echo "qt scenarios: $passed passed, $failed failed"
-((failed == 0))
+summary qt

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs the real Windows executables under Wine and an X server of their own, and checks what they
-# leave on disk byte for byte. Usage: scenarios.sh SkeinerWard.exe skein-feed.exe skein-poke.exe
+# Runs the real Windows executables under Wine and an X server of their own, drives the window
+# with skein-poke, and checks what they leave on disk byte for byte: the scenarios every front end
+# passes (tests/lib/scenarios.sh) and those of Windows alone.
+# Usage: scenarios.sh SkeinerWard.exe skein-feed.exe skein-poke.exe
 set -uo pipefail
 
 program_exe=$1 feed_exe=$2 poke_exe=$3
@@ -10,71 +12,133 @@ source "$(dirname "$0")/wine_session.sh"
 trap wine_session_end EXIT
 wine_session_start
 
-passed=0 failed=0
-# shellcheck source=../lib/scenario_checks.sh
-source "$(dirname "$0")/../lib/scenario_checks.sh"
-feed() { printf '%s\n' "$@" | "$wine" "$feed_exe" --stdin --hold 150 >/dev/null 2>&1; }
+feed_command=("$wine" "$feed_exe")
+# shellcheck source=../lib/scenarios.sh
+source "$(dirname "$0")/../lib/scenarios.sh"
 
-# A fresh program directory with its own settings; the logs go below it.
+# The verbs of the scenarios, through skein-poke.
 setup() {
   dir=$work/run$((passed + failed))
   mkdir -p "$dir/logs"
   cp "$program_exe" "$dir/SkeinerWard.exe"
-  base="$(winpath "$dir/logs")\\"
+  logs=$dir/logs
+  base=$(base_for "$logs")
+  clear_channel
 }
+base_for() { printf '%s\\' "$(winpath "$1")"; }
 start() {
   "$wine" "$dir/SkeinerWard.exe" >/dev/null 2>&1 &
   program_pid=$!
 }
-wait_window() { poke wait-window SkeinerWard 20000 >/dev/null || fail "no window"; sleep 0.3; }
+wait_window() {
+  poke wait-window SkeinerWard $((waits * 50)) >/dev/null || { fail "no window"; return 1; }
+  sleep 0.3
+}
+menu() { poke menu "$1" >/dev/null || fail "no menu item $1"; }
+tray_press() { # left | right: the press and the release
+  case $1 in
+    left) poke tray 513 >/dev/null ;;
+    right) poke tray 516 >/dev/null; poke tray 517 >/dev/null
+      poke popup-menu $((waits * 50)) >/dev/null ;;
+  esac
+}
+tray_menu() {
+  tray_press right
+  poke popup-menu 0 >/dev/null || { fail "no menu on the right press"; return; }
+  poke popup-choose "$1" >/dev/null || fail "$1 could not be chosen in the tray menu"
+}
+popup_open() { poke popup-menu 0 >/dev/null; }
+popup_escape() { poke popup-key escape >/dev/null; }
+minimise() { poke minimise >/dev/null; }
+window_state() {
+  case $(poke state) in
+    "visible=1 iconic=0 zoomed=0") echo shown ;;
+    "visible=0 iconic=1 zoomed=0") echo hidden ;;
+    *) poke state ;;
+  esac
+}
+close_window() { poke close >/dev/null || fail "no window to close"; }
+label_shows() {
+  for _ in $(seq "$waits"); do [[ $(poke label) == "$1" ]] && return 0; sleep 0.05; done
+  return 1
+}
+dismiss_box() { # title text
+  poke wait-window "$1" $((waits * 50)) >/dev/null || { fail "no $1 box"; return; }
+  local text
+  text=$(poke message-text "$1")
+  [[ $text == "$2" ]] || fail "$1 box: $text, expected $2"
+  poke dismiss "$1" >/dev/null
+  poke wait-gone "$1" $((waits * 50)) >/dev/null || fail "the $1 box stays"
+}
+no_log_warning() { printf '%s' "File ${base}\\\\\\\\.log doesn't exist"; }
+cancel_chooser() {
+  for _ in $(seq "$waits"); do poke dismiss-text SkeinWard >/dev/null && return; sleep 0.05; done
+  fail "no folder chooser with the prompt SkeinWard"
+}
 finish() { # expected exit code, or "any"
   local rc=0
-  for _ in $(seq 200); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq "$waits"); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
   if kill -0 "$program_pid" 2>/dev/null; then fail "still running"; kill "$program_pid"; fi
   wait "$program_pid"; rc=$?
   [[ $1 == any || $rc == "$1" ]] || fail "exit code $rc, expected $1"
 }
-run() { # name function
-  scenario_ok=1
-  echo "--- $1"
-  "$2"
-  if ((scenario_ok)); then passed=$((passed + 1)); echo "    ok"; else failed=$((failed + 1)); fi
-  wineserver -w 2>/dev/null || true
+after_scenario() { wineserver -w 2>/dev/null || true; }
+
+# Waits until the file $1 holds a line $2, as a helper started in the background writes it.
+# (Not through a pipe: its end would hold the line back until the helper ends.)
+wait_line() {
+  for _ in $(seq "$waits"); do tr -d '\r' <"$1" 2>/dev/null | grep -qx "$2" && return 0; sleep 0.05; done
+  return 1
+}
+# Another program holds the file open for writing for a while: long enough for what the scenario
+# does meanwhile, however busy the machine.
+hold_file() { # path
+  "$wine" "$poke_exe" hold-file "$(winpath "$1")" 15000 >"$dir/held" 2>/dev/null &
+  holder=$!
+  wait_line "$dir/held" holding || fail "$1 was not held"
 }
 
-a=$(record 2026-12-11 12 1 a) b=$(record 2026-12-11 12 0 b) c=$(record 2026-12-11 13 1 c)
-day=2026/12/11
+# What Windows alone has.
 
-worked_sequence() {
+# The tray's menu opens when the right button is released, not on its press.
+tray_menu_on_the_release() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window
-  feed "$a" "$a" "$b" "$c"
-  poke label | grep -qx "${c:0:30}" || fail "label does not show the last record"
-  poke close >/dev/null
+  fresh_settings
+  start; wait_window || return
+  minimise
+  wait_window_state hidden || fail "the minimised window is not hidden: $(window_state)"
+  poke tray 516 >/dev/null; poke tray 518 >/dev/null
+  poke popup-menu 1000 >/dev/null && fail "a menu opened before the right button was released"
+  [[ $(window_state) == hidden ]] || fail "a right press restored: $(window_state)"
+  poke tray 517 >/dev/null
+  poke popup-menu $((waits * 50)) >/dev/null || fail "no menu on the release"
+  close_window
   finish 0
-  expect_file "$dir/logs/$day/12.log" lines "$a" "$b"
-  expect_file "$dir/logs/$day/12-Statistics.txt" lines \
-    "2026-12-11 12:00 total 2 transmitted 1 not transmitted 1" \
-    "2026-12-11 13:00 Total 0 transmitted 0 not transmitted 0"
-  expect_file "$dir/logs/$day/13.log" lines "$c"
-  expect_file "$dir/logs/$day/13-Statistics.txt" lines "${c:0:16} Total 1 transmitted 1 not transmitted 0"
-  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$c"
 }
 
-write_to_disk_and_quit() {
+# A close request while the tray's menu is open is not held back until someone closes the menu.
+close_while_the_tray_menu_is_open() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window
+  fresh_settings
+  start; wait_window || return
   feed "$a"
-  [[ -f "$dir/logs/$day/12.log" && ! -s "$dir/logs/$day/12.log" ]] || fail "the line is not held in the buffer"
-  poke menu 7 >/dev/null; sleep 0.3
-  expect_file "$dir/logs/$day/12.log" lines "$a"
-  poke menu 2 >/dev/null
+  tray_press right
+  popup_open || fail "no menu on the right press"
+  close_window
   finish 0
-  expect_file "$dir/logs/$day/12-Statistics.txt" lines "${a:0:16} Total 1 transmitted 1 not transmitted 0"
-  # Quit saves as the close button does, so a restart with the record still in the block does
-  # not log it again.
+  expect_file "$logs/$day/12.log" lines "$a"
+  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
+}
+
+end_of_session() {
+  setup
+  fresh_settings
+  start; wait_window || return
+  feed "$a"
+  poke end-session >/dev/null || fail "end-session"
+  finish any
+  expect_file "$logs/$day/12.log" lines "$a"
+  expect_file "$logs/$day/12-Statistics.txt" lines "$statistics_of_a"
   expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
 }
 
@@ -83,148 +147,46 @@ write_to_disk_and_quit() {
 # file the record went to.
 relative_base_and_open_logfile() {
   setup
-  saved_settings 'logs\' "" >"$dir/Skeinward.prefs"
+  base='logs\'
+  fresh_settings
   local next_day
   next_day=$(record 2026-12-12 13 0 d)
   (cd "$dir" && exec "$wine" "$dir/SkeinerWard.exe" >/dev/null 2>&1) &
   program_pid=$!
-  wait_window
+  wait_window || return
   feed "$a" "$c" "$next_day"
-  poke menu 7 >/dev/null; sleep 0.3
-  poke menu 5 >/dev/null
-  sleep 1
+  menu "Write to disk"
+  wait_file "$logs/2026/12/12/13.log" || fail "no log of the next day"
+  menu "Open logfile"
+  poke wait-window "13.log - Notepad" $((waits * 50)) >/dev/null || fail "no notepad for the log"
   poke exists Warning >/dev/null && fail "Open logfile warned: $(poke message-text Warning)"
-  poke close >/dev/null
+  close_window
   finish 0
-  expect_file "$dir/logs/$day/12.log" lines "$a"
-  expect_file "$dir/logs/$day/13.log" lines "$c"
-  expect_file "$dir/logs/2026/12/12/13.log" lines "$next_day"
-  [[ -z $(find "$dir/logs" -mindepth 4 -type d) ]] || fail "a tree below a day: $(find "$dir/logs" -mindepth 4 -type d)"
+  expect_file "$logs/$day/12.log" lines "$a"
+  expect_file "$logs/$day/13.log" lines "$c"
+  expect_file "$logs/2026/12/12/13.log" lines "$next_day"
+  [[ -z $(find "$logs" -mindepth 4 -type d) ]] || fail "a tree below a day: $(find "$logs" -mindepth 4 -type d)"
   expect_file "$dir/Skeinward.prefs" saved_settings 'logs\' "$next_day"
   # The editor started for the log is not waited for; it goes with the prefix.
   wineserver -k 2>/dev/null || true
-}
-
-minimise_and_tray() {
-  setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window
-  [[ $(poke state) == "visible=1 iconic=0 zoomed=0" ]] || fail "not shown normally: $(poke state)"
-  poke minimise >/dev/null; sleep 0.5
-  [[ $(poke state) == "visible=0 iconic=1 zoomed=0" ]] || fail "minimised window not hidden: $(poke state)"
-  poke tray 516 >/dev/null; poke tray 518 >/dev/null; sleep 0.3
-  [[ $(poke state) == "visible=0 iconic=1 zoomed=0" ]] || fail "a right click restored: $(poke state)"
-  poke popup-menu 0 >/dev/null && fail "a menu opened before the right button was released"
-  poke tray 513 >/dev/null; sleep 0.5
-  [[ $(poke state) == "visible=1 iconic=0 zoomed=0" ]] || fail "left press did not restore: $(poke state)"
-  poke close >/dev/null
-  finish 0
-}
-
-# The tray icon's menu holds the window's commands: it opens when the right button is released,
-# leaves the hidden window hidden, is walked with the keys in the window menu's order, and Escape
-# closes it with nothing done.
-tray_menu() {
-  setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window
-  feed "$a"
-  poke minimise >/dev/null; sleep 0.5
-  poke tray 517 >/dev/null
-  poke popup-menu 10000 >/dev/null || fail "no menu on the right press"
-  [[ $(poke state) == "visible=0 iconic=1 zoomed=0" ]] || fail "the menu showed the window: $(poke state)"
-  poke popup-key escape >/dev/null; sleep 0.3
-  poke popup-menu 0 >/dev/null && fail "Escape left the menu open"
-  [[ -f "$dir/logs/$day/12.log" && ! -s "$dir/logs/$day/12.log" ]] || fail "the line is not held in the buffer"
-  # "File" > "Write to disk": the second entry, its submenu, its second item.
-  poke tray 517 >/dev/null
-  poke popup-menu 10000 >/dev/null || fail "no menu on the second right press"
-  for key in down down right down return; do poke popup-key "$key" >/dev/null; done
-  sleep 0.5
-  expect_file "$dir/logs/$day/12.log" lines "$a"
-  poke popup-menu 0 >/dev/null && fail "the menu stayed open after the choice"
-  # "Quit", the last entry, saves as the close button does.
-  poke tray 517 >/dev/null
-  poke popup-menu 10000 >/dev/null || fail "no menu on the third right press"
-  poke popup-key up >/dev/null; poke popup-key return >/dev/null
-  finish 0
-  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
-}
-
-# A close request while the tray's menu is open is not held back until someone closes the menu.
-close_while_the_tray_menu_is_open() {
-  setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window
-  feed "$a"
-  poke tray 517 >/dev/null
-  poke popup-menu 10000 >/dev/null || fail "no menu on the right press"
-  poke close >/dev/null
-  finish 0
-  expect_file "$dir/logs/$day/12.log" lines "$a"
-  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
-}
-
-open_logfile_without_log() {
-  setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window
-  poke menu 5 >/dev/null
-  poke wait-window Warning 10000 >/dev/null || fail "no Warning box"
-  text=$(poke message-text Warning)
-  expected="File ${base}\\\\\\\\.log doesn't exist"
-  [[ $text == "$expected" ]] || fail "warning text: $text, expected $expected"
-  poke dismiss Warning >/dev/null
-  poke wait-gone Warning 10000 >/dev/null || fail "Warning box stays"
-  poke close >/dev/null
-  finish 0
-}
-
-first_run_cancelled() {
-  setup
-  start
-  local shown=0
-  for _ in $(seq 100); do
-    if poke dismiss-text SkeinWard >/dev/null; then shown=1; break; fi
-    sleep 0.1
-  done
-  ((shown)) || fail "no folder chooser with the prompt SkeinWard"
-  # Ended for want of a base directory: EX_CONFIG.
-  finish 78
-  expect_file "$dir/Skeinward.prefs" first_run_settings
-}
-
-end_of_session() {
-  setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window
-  feed "$a"
-  poke end-session >/dev/null || fail "end-session"
-  finish any
-  expect_file "$dir/logs/$day/12.log" lines "$a"
-  expect_file "$dir/logs/$day/12-Statistics.txt" lines "${a:0:16} Total 1 transmitted 1 not transmitted 0"
-  expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
 }
 
 # Another program holds the hour's log open for writing: the record waits in the block, the open
 # is retried, and the record is written once when the file is free.
 log_held_by_another_writer() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  mkdir -p "$dir/logs/$day"
-  start; wait_window
-  poke hold-file "$(winpath "$dir/logs/$day/12.log")" 3000 >"$dir/held" &
-  local holder=$!
-  for _ in $(seq 100); do [[ -s "$dir/held" ]] && break; sleep 0.05; done
+  fresh_settings
+  mkdir -p "$logs/$day"
+  start; wait_window || return
+  hold_file "$logs/$day/12.log"
   feed "$a"
-  [[ -s "$dir/logs/$day/12.log" ]] && fail "written while held"
+  [[ -s "$logs/$day/12.log" ]] && fail "written while held"
   wait "$holder"
-  sleep 0.5
-  poke menu 7 >/dev/null; sleep 0.3
-  expect_file "$dir/logs/$day/12.log" lines "$a"
-  poke close >/dev/null
+  menu "Write to disk"
+  expect_file_soon "$logs/$day/12.log" lines "$a"
+  close_window
   finish 0
-  expect_file "$dir/logs/$day/12-Statistics.txt" lines "${a:0:16} Total 1 transmitted 1 not transmitted 0"
+  expect_file "$logs/$day/12-Statistics.txt" lines "$statistics_of_a"
   expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$a"
 }
 
@@ -233,54 +195,33 @@ log_held_by_another_writer() {
 # so another program holds it open instead, which keeps Windows from replacing it alike.
 unreplaceable_settings() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  fresh_settings
   cp "$dir/Skeinward.prefs" "$dir/before.prefs"
-  start; wait_window
+  start; wait_window || return
   feed "$a"
-  poke hold-file "$(winpath "$dir/Skeinward.prefs")" 6000 >"$dir/held" &
-  local holder=$!
-  for _ in $(seq 100); do [[ -s "$dir/held" ]] && break; sleep 0.05; done
-  poke close >/dev/null
-  poke wait-window Error 10000 >/dev/null || fail "no Error box"
-  text=$(poke message-text Error)
-  [[ $text == "Can't create ini file. Your program setting's are stored" ]] || fail "error text: $text"
-  poke dismiss Error >/dev/null
+  hold_file "$dir/Skeinward.prefs"
+  close_window
+  dismiss_box Error "Can't create ini file. Your program setting's are stored"
   finish 0
   wait "$holder"
   cmp -s "$dir/Skeinward.prefs" "$dir/before.prefs" || fail "the settings file changed"
-  expect_file "$dir/logs/$day/12.log" lines "$a"
-  expect_file "$dir/logs/$day/12-Statistics.txt" lines "${a:0:16} Total 1 transmitted 1 not transmitted 0"
-}
-
-# The base directory's parent is missing at first: the record waits, nothing is made elsewhere,
-# and it is written once in the right place when the folder appears.
-unreachable_base_directory() {
-  setup
-  base="$(winpath "$dir/later/logs")\\"
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window
-  feed "$a"
-  [[ -e "$dir/later" ]] && fail "the base's parent was made"
-  mkdir "$dir/later"
-  sleep 0.5
-  poke close >/dev/null
-  finish 0
-  expect_file "$dir/later/logs/$day/12.log" lines "$a"
-  [[ -z $(find "$dir" -name '12.log' -not -path "$dir/later/*") ]] || fail "a log elsewhere"
+  expect_file "$logs/$day/12.log" lines "$a"
+  expect_file "$logs/$day/12-Statistics.txt" lines "$statistics_of_a"
 }
 
 # The notification area started anew (its process ended and came back): the icon is put back.
 tray_icon_after_taskbar_created() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window
+  fresh_settings
+  start; wait_window || return
   poke tray-icon-shown >/dev/null || fail "no tray icon at the start"
   poke tray-icon-gone >/dev/null || fail "the icon could not be taken away"
   poke tray-icon-shown >/dev/null && fail "the icon stayed"
   poke taskbar-created >/dev/null
-  sleep 0.5
-  poke tray-icon-shown >/dev/null || fail "the icon was not put back"
-  poke close >/dev/null
+  local shown=0
+  for _ in $(seq "$waits"); do poke tray-icon-shown >/dev/null && { shown=1; break; }; sleep 0.05; done
+  ((shown)) || fail "the icon was not put back"
+  close_window
   finish 0
 }
 
@@ -289,17 +230,19 @@ tray_icon_after_taskbar_created() {
 # Wine a record may pass between two polls; that is no record accepted and lost.)
 end_of_session_during_a_fast_feed() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  fresh_settings
   "$wine" "$feed_exe" --generate --count 300 --per-hour 300 --start "2026-12-11 12" --hold 0 \
     --block skein-wine-generate --print 2>/dev/null | tr -d '\r' >"$dir/texts"
-  start; wait_window
+  start; wait_window || return
   "$wine" "$feed_exe" --stdin --hold 40 <"$dir/texts" >/dev/null 2>&1 &
   local feeder=$!
-  sleep 3
+  # Well into the feed: the label shows one of the later records.
+  cut -c1-30 "$dir/texts" | tail -n +20 >"$dir/later"
+  for _ in $(seq "$waits"); do grep -qxF -- "$(poke label)" "$dir/later" && break; sleep 0.05; done
   poke end-session >/dev/null || fail "end-session"
   finish any
   wait "$feeder"
-  tr -d '\r' <"$dir/logs/$day/12.log" >"$dir/logged"
+  tr -d '\r' <"$logs/$day/12.log" >"$dir/logged"
   local count last
   count=$(wc -l <"$dir/logged")
   last=$(tail -n 1 "$dir/logged")
@@ -308,48 +251,31 @@ end_of_session_during_a_fast_feed() {
   # In the order fed: the records' sequence numbers only grow.
   cut -c21-27 "$dir/logged" | sort -c 2>/dev/null || fail "the log is not in the order fed"
   grep -qxFf "$dir/logged" "$dir/texts" || fail "a logged line that was never fed"
-  grep -q " Total $((count - 2)) transmitted " "$dir/logs/$day/12-Statistics.txt" ||
-    fail "the exit line does not count the $count logged records: $(tr -d '\r' <"$dir/logs/$day/12-Statistics.txt")"
+  grep -q " Total $((count - 2)) transmitted " "$logs/$day/12-Statistics.txt" ||
+    fail "the exit line does not count the $count logged records: $(tr -d '\r' <"$logs/$day/12-Statistics.txt")"
   expect_file "$dir/Skeinward.prefs" saved_settings "$base" "$last"
-}
-
-# Waits until the file $1 holds a line $2, as a helper started in the background writes it.
-# (Not through a pipe: its end would hold the line back until the helper ends.)
-wait_line() {
-  for _ in $(seq 200); do tr -d '\r' <"$1" 2>/dev/null | grep -qx "$2" && return 0; sleep 0.05; done
-  return 1
 }
 
 # Another kind of object holds the channel's name: the label says so, the program keeps running,
 # and takes the channel once the name is free.
 channel_name_held() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
+  fresh_settings
   # Long enough for the program to start while the name is held, however slow Wine is to start.
-  "$wine" "$poke_exe" hold-name 10000 >"$dir/holder.txt" 2>/dev/null &
+  "$wine" "$poke_exe" hold-name 20000 >"$dir/holder.txt" 2>/dev/null &
   local holder=$!
   wait_line "$dir/holder.txt" held || fail "the name was not held"
-  start; wait_window
-  local label="" channel
+  start; wait_window || return
+  local channel
   channel="Record channel $("$wine" "$feed_exe" --channel-name 2>/dev/null | tr -d '\r')"
-  for _ in $(seq 60); do
-    label=$(poke label)
-    [[ $label == "$channel "* ]] && break
-    sleep 0.1
-  done
-  [[ $label == "$channel is held by another kind of object; trying again every second" ]] ||
-    fail "label: $label"
+  label_shows "$channel is held by another kind of object; trying again every second" ||
+    fail "label: $(poke label)"
   wait "$holder"
-  for _ in $(seq 60); do
-    [[ $(poke label) == "$channel is open; capturing" ]] && break
-    sleep 0.1
-  done
-  [[ $(poke label) == "$channel is open; capturing" ]] ||
-    fail "not taken once free: $(poke label)"
+  label_shows "$channel is open; capturing" || fail "not taken once free: $(poke label)"
   feed "$a"
-  poke close >/dev/null
+  close_window
   finish 0
-  expect_file "$dir/logs/$day/12.log" lines "$a"
+  expect_file "$logs/$day/12.log" lines "$a"
 }
 
 # "Open logfile" starts the system's notepad, never a notepad.exe that someone put in the day
@@ -357,16 +283,17 @@ channel_name_held() {
 # started, it would write its first-run settings beside itself.
 notepad_from_the_system() {
   setup
-  saved_settings "$base" "" >"$dir/Skeinward.prefs"
-  start; wait_window
+  fresh_settings
+  start; wait_window || return
   feed "$a"
-  poke menu 7 >/dev/null; sleep 0.3
-  cp "$program_exe" "$dir/logs/$day/notepad.exe"
-  poke menu 5 >/dev/null
-  sleep 3
-  [[ -e "$dir/logs/$day/Skeinward.prefs" ]] && fail "the planted notepad.exe was started"
-  poke exists "12.log - Notepad" >/dev/null || fail "the system's notepad did not open the log"
-  poke close >/dev/null
+  menu "Write to disk"
+  expect_file_soon "$logs/$day/12.log" lines "$a"
+  cp "$program_exe" "$logs/$day/notepad.exe"
+  menu "Open logfile"
+  poke wait-window "12.log - Notepad" $((waits * 50)) >/dev/null ||
+    fail "the system's notepad did not open the log"
+  [[ -e "$logs/$day/Skeinward.prefs" ]] && fail "the planted notepad.exe was started"
+  close_window
   finish 0
   # The editor started for the log is not waited for; it goes with the prefix.
   wineserver -k 2>/dev/null || true
@@ -385,7 +312,7 @@ arguments_answered() {
     esac
     "$wine" "$dir/SkeinerWard.exe" "$argument" >/dev/null 2>&1 &
     program_pid=$!
-    poke wait-window SkeinerWard 20000 >/dev/null || fail "$argument: no message box"
+    poke wait-window SkeinerWard $((waits * 50)) >/dev/null || fail "$argument: no message box"
     text=$(poke message-text SkeinerWard)
     [[ $text == "$expected"* ]] || fail "$argument: the box says: $text"
     poke dismiss SkeinerWard >/dev/null
@@ -395,22 +322,16 @@ arguments_answered() {
 }
 
 run "arguments: /?, --help and --version answered, others refused, nothing written" arguments_answered
-run "worked sequence through the real channel, ended by WM_CLOSE" worked_sequence
-run "Write to disk, then Quit" write_to_disk_and_quit
-run "minimise hides, tray left press restores, right press does not" minimise_and_tray
-run "the tray icon's menu: Escape, Write to disk, Quit" tray_menu
+run_common_scenarios
+run "the tray's menu opens on the release of the right button" tray_menu_on_the_release
 run "a close request while the tray's menu is open" close_while_the_tray_menu_is_open
-run "Open logfile without a log warns" open_logfile_without_log
-run "first run: first-run settings, chooser cancelled, exit code 78" first_run_cancelled
 run "WM_ENDSESSION loses nothing" end_of_session
 run "the log held by another writer: retried, then written once" log_held_by_another_writer
 run "a settings file that cannot be replaced: the Error box, then a clean end" unreplaceable_settings
-run "an unreachable base directory that becomes reachable" unreachable_base_directory
 run "the tray icon comes back after TaskbarCreated" tray_icon_after_taskbar_created
 run "the end of the session in the middle of a fast feed" end_of_session_during_a_fast_feed
 run "a relative base directory, a day change within the hour, Open logfile" relative_base_and_open_logfile
 run "the channel's name held by another object: said in the label, taken when free" channel_name_held
 run "Open logfile starts the system's notepad, not one in the day directory" notepad_from_the_system
 
-echo "wine scenarios: $passed passed, $failed failed"
-((failed == 0))
+summary wine

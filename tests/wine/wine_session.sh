@@ -3,6 +3,9 @@
 # scratch folder (and `poke_exe` to skein-poke.exe where it pokes), calls wine_session_start, and
 # wine_session_end from its exit trap, which also removes the scratch folder.
 
+# Every wait for the display or the programs polls every 50 ms for up to 30 s: long for a quiet
+# machine, and what a machine busy with other builds may need.
+waits=600
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine || echo /usr/lib/wine/wine64)
 xvfb_pid=""
@@ -11,7 +14,7 @@ wine_session_start() {
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+  for _ in $(seq "$waits"); do [[ -s "$work/display" ]] && break; sleep 0.05; done
   export DISPLAY=":$(head -n 1 "$work/display")"
   "$wine" wineboot -i >/dev/null 2>&1
   # A virtual desktop stands in for a window manager: without one, hiding a minimised window

@@ -308,6 +308,21 @@ int PressInPopupMenu(std::int64_t virtualKey) {
   return kDone;
 }
 
+// Chooses an item of the open tray menu the way a user does with the keys, one key at a time, so
+// that a submenu the last key opened is there for the next.
+int ChooseInPopupMenu(const std::string& text) {
+  const auto item = skein::tools::FindMenuItem(skein::platform::kTrayMenu, text);
+  if (!item) return Fail("no such item in the tray menu");
+  for (const std::string_view key : item->keys) {
+    if (WaitForPopupMenu(skein::poke::kDefaultWaitMs) != kDone) return kNotFound;
+    if (const int done = PressInPopupMenu(*skein::poke::detail::VirtualKey(key)); done != kDone) {
+      return done;
+    }
+    ::Sleep(200);
+  }
+  return kDone;
+}
+
 int Run(const PokeCommand& command) {
   switch (command.verb) {
     case Verb::WaitWindow:
@@ -352,6 +367,8 @@ int Run(const PokeCommand& command) {
       return WaitForPopupMenu(command.number);
     case Verb::PopupKey:
       return PressInPopupMenu(command.number);
+    case Verb::PopupChoose:
+      return ChooseInPopupMenu(command.text);
   }
   return kBadArguments;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "common/decimal_number.h"
+#include "common/menu_path.h"
+#include "platform/main_window_description.h"
 
 namespace skein::poke {
 
@@ -33,13 +35,14 @@ enum class Verb {
   HoldName,
   PopupMenu,
   PopupKey,
+  PopupChoose,
 };
 
 struct PokeCommand {
   Verb verb = Verb::State;
-  // A window title, or the text of a dialog's child.
+  // A window title, the text of a dialog's child or a menu item's text.
   std::string text;
-  // The time-out in milliseconds, the menu item id, the mouse message or the key's code.
+  // The time-out in milliseconds, the menu item's id, the mouse message or the key's code.
   std::int64_t number = 0;
 };
 
@@ -47,7 +50,9 @@ inline constexpr std::int64_t kDefaultWaitMs = 10000;
 
 namespace detail {
 
-enum class Arguments { None, Text, TextAndOptionalWait, Number, Key };
+// A menu item is named by its text, as the one menu description spells it; which id or keys reach
+// it is that description's business.
+enum class Arguments { None, Text, TextAndOptionalWait, Number, Key, MenuBarItem, TrayMenuItem };
 
 // The keys a menu is walked with, and their virtual-key codes.
 struct KeySpelling {
@@ -67,7 +72,6 @@ struct VerbSpelling {
 };
 
 inline constexpr std::int64_t kMaxWaitMs = 0x7FFFFFFF;
-inline constexpr std::int64_t kMaxMenuId = 0xFFFF;  // a menu command carries 16 bits
 inline constexpr std::int64_t kMaxMouseMessage = 0x7FFFFFFF;
 
 inline constexpr std::array kVerbs = {
@@ -75,7 +79,7 @@ inline constexpr std::array kVerbs = {
     VerbSpelling{"exists", Verb::Exists, Arguments::Text, 0},
     VerbSpelling{"wait-gone", Verb::WaitGone, Arguments::TextAndOptionalWait, kMaxWaitMs},
     VerbSpelling{"close", Verb::Close, Arguments::None, 0},
-    VerbSpelling{"menu", Verb::Menu, Arguments::Number, kMaxMenuId},
+    VerbSpelling{"menu", Verb::Menu, Arguments::MenuBarItem, 0},
     VerbSpelling{"tray", Verb::Tray, Arguments::Number, kMaxMouseMessage},
     VerbSpelling{"minimise", Verb::Minimise, Arguments::None, 0},
     VerbSpelling{"state", Verb::State, Arguments::None, 0},
@@ -91,7 +95,16 @@ inline constexpr std::array kVerbs = {
     VerbSpelling{"hold-name", Verb::HoldName, Arguments::Number, kMaxWaitMs},
     VerbSpelling{"popup-menu", Verb::PopupMenu, Arguments::Number, kMaxWaitMs},
     VerbSpelling{"popup-key", Verb::PopupKey, Arguments::Key, 0},
+    VerbSpelling{"popup-choose", Verb::PopupChoose, Arguments::TrayMenuItem, 0},
 };
+
+// The virtual-key code of a key named as `kKeys` names it.
+inline std::optional<std::int64_t> VirtualKey(std::string_view name) {
+  for (const KeySpelling& key : kKeys) {
+    if (key.name == name) return key.virtualKey;
+  }
+  return std::nullopt;
+}
 
 // A plain decimal number from 0 to `max`.
 inline std::optional<std::int64_t> ParseNumber(std::string_view text, std::int64_t max) {
@@ -127,15 +140,26 @@ inline std::optional<PokeCommand> ParsePokeCommand(std::span<const std::string_v
         command.number = *wait;
         return command;
       }
-      case Arguments::Key:
+      case Arguments::Key: {
         if (rest.size() != 1) return std::nullopt;
-        for (const detail::KeySpelling& key : detail::kKeys) {
-          if (key.name != rest[0]) continue;
-          command.text = rest[0];
-          command.number = key.virtualKey;
-          return command;
-        }
-        return std::nullopt;
+        const auto key = detail::VirtualKey(rest[0]);
+        if (!key) return std::nullopt;
+        command.text = rest[0];
+        command.number = *key;
+        return command;
+      }
+      case Arguments::MenuBarItem:
+      case Arguments::TrayMenuItem: {
+        if (rest.size() != 1) return std::nullopt;
+        const auto item = tools::FindMenuItem(spelling.arguments == Arguments::MenuBarItem
+                                                  ? std::span(platform::kMenuBar)
+                                                  : platform::kTrayMenu,
+                                              rest[0]);
+        if (!item) return std::nullopt;
+        command.text = rest[0];
+        command.number = static_cast<std::int64_t>(item->id);
+        return command;
+      }
       case Arguments::Number: {
         if (rest.size() != 1) return std::nullopt;
         const auto number = detail::ParseNumber(rest[0], spelling.maxNumber);
@@ -154,7 +178,7 @@ inline constexpr std::string_view kPokeUsage =
     "  exists TITLE            whether such a window exists now\n"
     "  wait-gone TITLE [MS]    wait until no such window exists (10000 ms)\n"
     "  close                   post the close request to the SkeinerWard window\n"
-    "  menu ID                 post the menu command ID\n"
+    "  menu ITEM               choose the window menu's item titled ITEM (\"Write to disk\")\n"
     "  tray MOUSEMSG           post the tray icon's mouse message (513 is a left press)\n"
     "  minimise                post the minimise command\n"
     "  state                   print visible=0|1 iconic=0|1 zoomed=0|1\n"
@@ -170,6 +194,7 @@ inline constexpr std::string_view kPokeUsage =
     "  hold-name MS            hold the record channel's name with an event for MS ms\n"
     "  popup-menu MS           wait until the program shows a popup menu (MS ms at most)\n"
     "  popup-key KEY           press KEY (up, down, left, right, return, escape) in that menu\n"
+    "  popup-choose ITEM       walk the open tray menu with the keys to ITEM and choose it\n"
     "exit code: 0 done, 1 not found or timed out, 2 bad arguments\n";
 
 }  // namespace skein::poke
