@@ -15,7 +15,7 @@ generation_block=skein-differential-$$
 settings=$work/app/Skeinward.prefs
 # shellcheck source=wine_session.sh
 source "$here/wine_session.sh"
-program_pid="" keeper=""
+program_pid="" keeper="" first_start=1
 cleanup() {
   [[ -n "$program_pid" ]] && kill -KILL "$program_pid" 2>/dev/null
   [[ -n "$keeper" ]] && kill "$keeper" 2>/dev/null
@@ -40,8 +40,17 @@ start_program() {
   "$wine" "$work/app/SkeinerWard.exe" >/dev/null 2>&1 &
   program_pid=$!
   poke wait-window SkeinerWard 30000 >/dev/null || { echo "no window"; exit 1; }
-  # The capture thread starts with the window; give its first poll the text the block holds now.
-  sleep 0.5
+  # The capture thread starts with the window. At the first start its first poll takes the text
+  # the block holds, which the label then shows; at the restart that text is logged already.
+  if ((first_start)); then
+    for _ in $(seq 600); do [[ -n $(poke label) ]] && break; sleep 0.05; done
+    first_start=0
+  else
+    sleep 0.5
+  fi
+  # Under Wine the program is a Linux process of its own, whose polling thread skein-feed.exe
+  # watches through Wine's drive Z:.
+  feed_watch=(--polled-by "$program_pid")
 }
 stop_program() {
   poke close >/dev/null || { echo "no window to close"; exit 1; }

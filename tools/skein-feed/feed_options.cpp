@@ -229,8 +229,9 @@ Other options:
                            Linux its object is /dev/shm/NAME)
   --hold MS                milliseconds each record stays in the block (default 30)
   --polled-by PID          and beyond that, until the program with process id PID
-                           has read the block since (at most 10 s; Linux only), so
-                           that a busy machine cannot make it miss a record
+                           has read the block since (at most 10 s), so that a busy
+                           machine cannot make it miss a record; on Linux, and
+                           under Wine with the program's Linux process id
   --print                  print every text right after it was published, one a line
                            ending in LF, on standard output
   --final TEXT             publish TEXT after the last record; --final "" clears it

@@ -11,6 +11,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Linux's view of every process's threads. The Windows build sees it under Wine, whose drive Z: is
+// the Linux root and whose programs are Linux processes; on Windows itself there is no such
+// drive, and no process is found.
+#ifdef _WIN32
+constexpr const char* kProcesses = "Z:/proc";
+#else
+constexpr const char* kProcesses = "/proc";
+#endif
+
 // A thread's voluntary context switches: each time it gave up the processor to wait.
 long long VoluntarySwitches(const fs::path& task) {
   std::ifstream status(task / "status");
@@ -43,10 +52,12 @@ class ProcPollWatch final : public PollWatch {
 }  // namespace
 
 std::unique_ptr<PollWatch> PollWatch::Find(long pid, std::string* why) {
-  const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+  const fs::path tasks = fs::path(kProcesses) / std::to_string(pid) / "task";
   const auto before = AllThreads(tasks);
   if (before.empty()) {
-    if (why != nullptr) *why = "no process " + std::to_string(pid) + " to watch";
+    if (why != nullptr) {
+      *why = "no process " + std::to_string(pid) + " to watch in " + std::string(kProcesses);
+    }
     return nullptr;
   }
   // A poller sleeps a hundred times a second; the program's other threads wait for events.
