@@ -147,6 +147,11 @@ def publish(feed, texts, hold_ms):
                    input=b"".join(t + b"\n" for t in texts))
 
 
+def clear_channel(feed):
+    """The channel holds the empty text: the program starts with no record to take."""
+    subprocess.run([feed, "--clear"], check=True)
+
+
 def channel_path(feed):
     """Where the record channel's object lies, as skein-feed names the channel."""
     name = subprocess.run([feed, "--channel-name"], check=True, stdout=subprocess.PIPE).stdout
@@ -520,7 +525,7 @@ def burst(args, figures):
         print("  strace is missing or may not trace here; skipped")
         return
     reset_channel(args.feed)
-    publish(args.feed, [b""], 0)
+    clear_channel(args.feed)
     install = Installation(args.program, args.work)
     texts = burst_texts(args.burst_records)
     # The first call on the log tree is held until the tracer is ended below.
@@ -826,7 +831,7 @@ def period(args, figures):
     print("== the poll's real period over %d s: a writer stamps the block every millisecond "
           "(load average %s)" % (args.window, load_average()), flush=True)
     reset_channel(args.feed)
-    publish(args.feed, [b""], 0)
+    clear_channel(args.feed)
     install = Installation(args.program, args.work)
     process = install.start()
     time.sleep(1)

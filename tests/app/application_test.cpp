@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
@@ -24,8 +23,12 @@ namespace {
 using Kind = platform::ShellEvent::Kind;
 using platform::WindowId;
 using testing::MakeRecord;
+using Presence = testing::FakeShell::Presence;
+using Message = testing::FakeShell::Message;
+using FolderChooser = testing::FakeShell::FolderChooser;
 
 constexpr std::string_view kSettingsPath = "/opt/skein/Skeinward.prefs";
+const Message kSaveError{"Error", "Can't create ini file. Your program setting's are stored"};
 
 std::string SavedSettings(std::string_view directory, std::string_view last) {
   return "[Global]\r\nApplicationName = " + std::string(platform::kProductName) +
@@ -110,10 +113,7 @@ class ApplicationTest : public ::testing::Test {
 
   // Waits until the label shows `record`, as it does once the record is logged.
   bool ShowsLogged(const std::string& record) {
-    return testing::WaitUntil([&] {
-      const std::vector<std::string> labels = shell.Labels();
-      return std::find(labels.begin(), labels.end(), record.substr(0, 30)) != labels.end();
-    });
+    return testing::WaitUntil([&] { return shell.Label() == record.substr(0, 30); });
   }
 
   std::string Log(const std::string& path) const { return tree->Content(path); }
@@ -146,26 +146,32 @@ TEST_F(ApplicationTest, AFirstRunWhosePromptIsCancelledEndsAfterOnePass) {
   EXPECT_EQ(files.files[std::string(kSettingsPath)],
             "[Global]\r\nApplicationName = #app_name\r\nVersion = #version \xA9 2026\r\n"
             "[Setting]\r\nDirectory = \r\nLast = \r\n");
-  EXPECT_EQ(shell.calls, (std::vector<std::string>{"ChooseFolder SkeinWard []", "BuildMainWindow",
-                                                   "AddTrayIcon", "WaitForEvent 0", "TearDown"}));
+  // Asked before the window came, which came with its tray icon and went again at the end.
+  EXPECT_EQ(shell.FolderChoosers(), (std::vector<FolderChooser>{{"SkeinWard", "", false}}));
+  EXPECT_EQ(shell.Window(), Presence::Gone);
+  EXPECT_EQ(shell.TrayIcon(), Presence::Gone);
+  EXPECT_EQ(shell.Messages(), std::vector<Message>{});
+  EXPECT_EQ(shell.Label(), "");
+  EXPECT_EQ(shell.looks, 1) << "one pass, that ends without waiting for the user";
+  EXPECT_EQ(shell.sleeps, 0);
 }
 
 // The loop sleeps until the shell has something for it; only the one pass of a cancelled first
 // run looks and ends.
 TEST_F(ApplicationTest, EveryPassSleepsUntilAnEventButTheLastOneOfACancelledFirstRun) {
   EXPECT_EQ(App().Run(), kExitNoBaseDirectory);
-  EXPECT_EQ(shell.Count("WaitForEvent"), 1);
-  EXPECT_EQ(shell.Count("WaitForEvent 0"), 1);
+  EXPECT_EQ(shell.looks, 1);
+  EXPECT_EQ(shell.sleeps, 0);
 
   HaveSettings("/logs/");
-  shell.calls.clear();
+  shell.looks = 0;
   Application& application = App(false);
   application.StartUp();
   shell.Push(Kind::MenuCommand, WindowId::WriteToDisk);
   shell.Push(Kind::CloseRequest);
   EXPECT_TRUE(RunToEnd(application));
-  EXPECT_EQ(shell.Count("WaitForEvent"), 2);
-  EXPECT_EQ(shell.Count("WaitForEvent -1"), 2);
+  EXPECT_EQ(shell.sleeps, 2);
+  EXPECT_EQ(shell.looks, 0);
 }
 
 // Without a base directory there is nowhere to log to: a record in the block is neither logged
@@ -188,12 +194,11 @@ TEST_F(ApplicationTest, WithoutABaseDirectoryNothingIsCaptured) {
     tree->Reset();
     tree->AddDirectory("/start");
     block.Publish(MakeRecord("2026-12-11", "12", '1'));
-    const std::size_t labels = shell.Labels().size();
     Application& application = App();
     EXPECT_EQ(application.Run(), kExitNoBaseDirectory);
     EXPECT_TRUE(tree->Files().empty());
     EXPECT_EQ(tree->Directories(), (std::set<std::string>{"/", "/start"}));
-    EXPECT_EQ(shell.Labels().size(), labels) << "the capture thread never ran";
+    EXPECT_EQ(shell.Label(), "") << "the capture thread never ran";
   }
 }
 
@@ -242,11 +247,17 @@ TEST_F(ApplicationTest, ARelativeFolderAnswerIsTakenFromTheStartDirectory) {
 
 TEST_F(ApplicationTest, AFolderChosenAtTheFirstRunIsSavedBeforeTheWindowComes) {
   shell.folderAnswers = {"/logs/"};
+  std::optional<std::string> savedWhenTheWindowCame;
+  shell.whenWindowShown = [&] {
+    if (files.Has(kSettingsPath)) savedWhenTheWindowCame = files.files[std::string(kSettingsPath)];
+  };
   Application& application = App();
   application.StartUp();
+  EXPECT_EQ(savedWhenTheWindowCame, SavedSettings("/logs/", ""));
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", ""));
-  EXPECT_EQ(shell.calls.at(0), "ChooseFolder SkeinWard []");
-  EXPECT_EQ(shell.calls.at(1), "BuildMainWindow");
+  EXPECT_EQ(shell.FolderChoosers(), (std::vector<FolderChooser>{{"SkeinWard", "", false}}));
+  EXPECT_EQ(shell.Window(), Presence::Shown);
+  EXPECT_EQ(shell.TrayIcon(), Presence::Shown);
   EXPECT_TRUE(application.RunPass()) << "the program goes on";
   QuitAndTearDown(application);
 }
@@ -255,7 +266,7 @@ TEST_F(ApplicationTest, ASavedDirectoryMeansNoPrompt) {
   HaveSettings("/logs/");
   Application& application = App();
   application.StartUp();
-  EXPECT_EQ(shell.Count("ChooseFolder"), 0);
+  EXPECT_EQ(shell.FolderChoosers(), std::vector<FolderChooser>{});
   shell.Push(Kind::MenuCommand, WindowId::Quit);
   EXPECT_TRUE(RunToEnd(application));
 }
@@ -271,6 +282,10 @@ TEST_F(ApplicationTest, ACloseRequestSavesTheLastRecordThenWritesTheExitLine) {
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), record + "\r\n");
   EXPECT_EQ(Log("/logs/2026/12/11/12-Statistics.txt"),
             record.substr(0, 16) + " Total 1 transmitted 1 not transmitted 0\r\n");
+  EXPECT_EQ(shell.Label(), record.substr(0, 30)) << "the label showed the record to the end";
+  EXPECT_EQ(shell.Window(), Presence::Gone);
+  EXPECT_EQ(shell.TrayIcon(), Presence::Gone);
+  EXPECT_EQ(shell.Messages(), std::vector<Message>{});
 }
 
 TEST_F(ApplicationTest, TheEndOfTheSessionDoesWhatACloseRequestDoesBeforeReturning) {
@@ -383,12 +398,15 @@ TEST_F(ApplicationTest, WhatIsNoCommandChangesNothing) {
       {Kind::MenuCommand, WindowId{}},
       {Kind::None, {}},
   };
+  const testing::FakeShell::Screen screen = shell.Now();
   for (const platform::ShellEvent& event : cases) {
     SCOPED_TRACE(static_cast<int>(event.menuItem));
-    shell.calls.clear();
+    const int sleeps = shell.sleeps;
     shell.events = {event};
     EXPECT_TRUE(application.RunPass());
-    EXPECT_EQ(shell.calls, std::vector<std::string>{"WaitForEvent -1"});
+    EXPECT_EQ(shell.Now(), screen);
+    EXPECT_EQ(shell.sleeps, sleeps + 1) << "the next pass waits for the next event";
+    EXPECT_EQ(shell.looks, 0);
     EXPECT_EQ(files.files[std::string(kSettingsPath)], settings);
     EXPECT_TRUE(system.opened.empty());
   }
@@ -405,7 +423,7 @@ TEST_F(ApplicationTest, OpenLogfileWritesTheHourOutFirstAndWarnsOnlyWithoutALog)
   const std::string path = "/logs//2026/12/11/12.log";
   Choose(application, WindowId::OpenLogfile);
   EXPECT_EQ(system.opened, std::vector<std::string>{path});
-  EXPECT_EQ(shell.Count("ShowMessage"), 0);
+  EXPECT_EQ(shell.Messages(), std::vector<Message>{});
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), first + "\r\n");
 
   tree->Refuse("/logs/2026/12/11/13.log", "Permission denied");
@@ -413,7 +431,9 @@ TEST_F(ApplicationTest, OpenLogfileWritesTheHourOutFirstAndWarnsOnlyWithoutALog)
   block.Publish(later);
   ASSERT_TRUE(ShowsLogged(later));
   Choose(application, WindowId::OpenLogfile);
-  EXPECT_EQ(shell.calls.back(), "ShowMessage Warning: File /logs//2026/12/11/13.log doesn't exist");
+  EXPECT_EQ(shell.Messages(),
+            (std::vector<Message>{{"Warning", "File /logs//2026/12/11/13.log doesn't exist"}}));
+  EXPECT_EQ(system.opened, std::vector<std::string>{path}) << "nothing opened";
   tree->Allow("/logs/2026/12/11/13.log");
   QuitAndTearDown(application);
 }
@@ -423,7 +443,8 @@ TEST_F(ApplicationTest, OpenLogfileWithoutAChannelNamesTheBaseDirectoryWithEmpty
   Application& application = App(false);
   application.StartUp();
   Choose(application, WindowId::OpenLogfile);
-  EXPECT_EQ(shell.calls.back(), "ShowMessage Warning: File /logs/////.log doesn't exist");
+  EXPECT_EQ(shell.Messages(),
+            (std::vector<Message>{{"Warning", "File /logs/////.log doesn't exist"}}));
   QuitAndTearDown(application);
 }
 
@@ -450,7 +471,7 @@ TEST_F(ApplicationTest, DirectoryCancelledChangesNothingAndChosenSavesAndRollsOv
   Application& application = StartWithLogged(first);
 
   Choose(application, WindowId::Directory);
-  EXPECT_EQ(shell.calls.back(), "ChooseFolder SkeinWard [/logs/]");
+  EXPECT_EQ(shell.FolderChoosers(), (std::vector<FolderChooser>{{"SkeinWard", "/logs/"}}));
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", "")) << "not saved";
 
   shell.folderAnswers = {"/new/"};
@@ -475,8 +496,7 @@ TEST_F(ApplicationTest, ASaveThatFailsAfterDirectoryShowsTheErrorAndLoggingGoesO
   files.refuseReplace = true;
   shell.folderAnswers = {"/new/"};
   Choose(application, WindowId::Directory);
-  EXPECT_EQ(shell.calls.back(),
-            "ShowMessage Error: Can't create ini file. Your program setting's are stored");
+  EXPECT_EQ(shell.Messages(), std::vector<Message>{kSaveError});
   const std::string second = MakeRecord("2026-12-11", "12", '1', 'b');
   block.Publish(second);
   ASSERT_TRUE(ShowsLogged(second));
@@ -494,9 +514,9 @@ TEST_F(ApplicationTest, ASaveThatFailsShowsTheErrorAndTheProgramStillEnds) {
   application.StartUp();
   shell.Push(Kind::CloseRequest);
   EXPECT_TRUE(RunToEnd(application));
-  EXPECT_EQ(
-      shell.Count("ShowMessage Error: Can't create ini file. Your program setting's are stored"),
-      1);
+  // Over the window: the box comes before the program ends.
+  EXPECT_EQ(shell.Messages(), std::vector<Message>{kSaveError});
+  EXPECT_EQ(shell.Window(), Presence::Gone);
 }
 
 // The message keeps its fixed text; where the files tell why, a notice names the file and the
@@ -509,9 +529,9 @@ TEST_F(ApplicationTest, ASaveThatFailsForAReasonNamesTheFileAndTheReason) {
   application.StartUp();
   shell.Push(Kind::CloseRequest);
   EXPECT_TRUE(RunToEnd(application));
-  const std::string message =
-      "ShowMessage Error: Can't create ini file. Your program setting's are stored";
-  EXPECT_EQ(shell.Count(message), 2);
+  Message atTheFirstRun = kSaveError;
+  atTheFirstRun.overTheWindow = false;
+  EXPECT_EQ(shell.Messages(), (std::vector<Message>{atTheFirstRun, kSaveError}));
   EXPECT_EQ(shell.Notices(),
             std::vector<std::string>(2, "Settings file " + std::string(kSettingsPath) +
                                             " cannot be written: No space left on device"));
@@ -544,7 +564,7 @@ TEST_F(ApplicationTest, ARefusedChannelIsSaidOnceAndCaptureBeginsWhenItIsSound) 
             std::vector<std::string>{"Record channel " + std::string(platform::kRecordChannelName) +
                                      " is not ours: owner 1001, mode 0666; trying again every "
                                      "second"});
-  EXPECT_TRUE(shell.Labels().empty()) << "nothing read, nothing shown";
+  EXPECT_EQ(shell.Label(), "") << "nothing read, nothing shown";
   EXPECT_TRUE(tree->Files().empty());
 
   sound = true;

@@ -19,7 +19,7 @@ pid=""
 cleanup() {
   [[ -n "$pid" ]] && kill -KILL "$pid" 2>/dev/null
   # The record channel outlives the run: nothing of ours is left in it for the next program.
-  printf '\n' | "$feed_exe" --stdin --hold 0 >/dev/null 2>&1 || true
+  "$feed_exe" --clear >/dev/null 2>&1 || true
   rm -rf "$work"
   rm -f "/dev/shm$generation_block"
 }

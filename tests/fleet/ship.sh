@@ -27,7 +27,7 @@ cleanup() {
   [[ -n $feed_pid ]] && kill "$feed_pid" 2>/dev/null
   [[ -n $program_pid ]] && kill -9 "$program_pid" 2>/dev/null
   [[ -n $sshd_pid ]] && kill "$sshd_pid" 2>/dev/null
-  printf '\n' | "$feed_exe" --stdin --hold 0 >/dev/null 2>&1
+  "$feed_exe" --clear >/dev/null 2>&1
   [[ -n ${KEEP:-} ]] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,7 +72,7 @@ SSH_OPTIONS="-p $port -i $work/client_key -o StrictHostKeyChecking=no -o UserKno
 CONFIG
 
 start_central
-printf '\n' | "$feed_exe" --stdin --hold 0 >/dev/null 2>&1
+"$feed_exe" --clear >/dev/null 2>&1
 (cd "$station" && DISPLAY= exec ./skeinerward </dev/null >stdout 2>stderr) &
 program_pid=$!
 # 3,000 records, 1,000 an hour, from 22:00 on the last day of a year into the next day.

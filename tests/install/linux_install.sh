@@ -24,7 +24,7 @@ cleanup() {
   [[ -n ${KEEP:-} ]] && return
   [[ -n "$program_pid" ]] && kill -9 "$program_pid" 2>/dev/null
   # The record channel outlives the run: nothing of ours is left in it for the next program.
-  printf '\n' | "$feed_exe" --stdin --hold 0 >/dev/null 2>&1
+  "$feed_exe" --clear >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT

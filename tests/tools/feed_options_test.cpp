@@ -97,6 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
                    o.source = RecordSource::Stdin;
                    o.print = true;
                  }},
+        GoodCase{"Clear", {"--clear"}, [](FeedOptions& o) { o.source = RecordSource::Clear; }},
+        GoodCase{"ClearAnotherBlock",
+                 {"--block=/other", "--clear"},
+                 [](FeedOptions& o) {
+                   o.source = RecordSource::Clear;
+                   o.block = "/other";
+                 }},
         GoodCase{"LargestNumbers",
                  {"--generate", "--seed", "4294967295", "--per-hour", "3600", "--count",
                   "2147483647", "--hold", "2147483647"},
@@ -143,7 +150,7 @@ struct BadCase {
 
 TEST(BadArgumentsTest, AreRefusedWithAReason) {
   const std::vector<BadCase> cases = {
-      {{}, "no records to write"},
+      {{}, "no records to write: give --file, --stdin, --generate, --sample or --clear"},
       {{"--print"}, "no records to write"},
       {{"--bogus", "--sample"}, "unknown option --bogus"},
       {{"-h"}, "unexpected argument \"-h\""},
@@ -185,6 +192,22 @@ TEST(BadArgumentsTest, AreRefusedWithAReason) {
       {{"--file", "a.txt", "--generate"}, "--file and --generate both choose the records"},
       {{"--stdin", "--sample"}, "--stdin and --sample both choose"},
       {{"--stdin", "--stdin"}, "--stdin and --stdin both choose"},
+      {{"--clear", "--stdin"},
+       "--clear and --stdin both choose the records; give one of --file, --stdin, --generate, "
+       "--sample or --clear"},
+      {{"--sample", "--clear"}, "--sample and --clear both choose"},
+      {{"--file", "a.txt", "--clear"}, "--file and --clear both choose"},
+      {{"--clear", "--generate"}, "--clear and --generate both choose"},
+      {{"--clear", "--clear"}, "--clear and --clear both choose"},
+      {{"--clear=yes"}, "--clear takes no value"},
+      {{"--clear", "--count", "5"}, "--count only goes with --generate"},
+      {{"--start", "2026-12-31 22", "--clear"}, "--start only goes with --generate"},
+      {{"--clear", "--hold", "0"},
+       "--hold does not go with --clear, which publishes the empty text once and nothing else"},
+      {{"--clear", "--final", ""}, "--final does not go with --clear"},
+      {{"--print", "--clear"}, "--print does not go with --clear"},
+      {{"--clear", "--polled-by=42"}, "--polled-by does not go with --clear"},
+      {{"--clear", "--block", ""}, "--block needs a name"},
       {{"--sample", "--count", "5"}, "--count only goes with --generate"},
       {{"--file", "a.txt", "--seed", "3"}, "--seed only goes with --generate"},
       {{"--per-hour", "3", "--stdin"}, "--per-hour only goes with --generate"},
@@ -210,9 +233,9 @@ TEST(BadArgumentsTest, AreRefusedWithAReason) {
 TEST(FeedHelpTextTest, NamesEveryOption) {
   const std::string_view help = FeedHelpText();
   for (const std::string_view option :
-       {"--file PATH", "--stdin", "--generate", "--sample", "--start", "--per-hour N", "--count N",
-        "--transmitted PATTERN", "--seed N", "--block NAME", "--hold MS", "--print", "--final TEXT",
-        "--channel-name", "--help", "--version"}) {
+       {"--file PATH", "--stdin", "--generate", "--sample", "--clear", "--start", "--per-hour N",
+        "--count N", "--transmitted PATTERN", "--seed N", "--block NAME", "--hold MS", "--print",
+        "--final TEXT", "--channel-name", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string_view::npos) << option;
   }
 }

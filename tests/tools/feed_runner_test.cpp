@@ -141,6 +141,41 @@ TEST_F(RunFeedTest, PrintsNothingUnlessAsked) {
   EXPECT_EQ(Block().substr(0, 10), "2026-12-31");
 }
 
+// The writer's own way to say "nothing": a zero byte at the start, the bytes behind it as they
+// were, and a block that did not exist made with zero bytes only.
+TEST_F(RunFeedTest, ClearPublishesTheEmptyTextOnceAndPrintsNothing) {
+  const std::string record = "2026-12-31 22:00:00 left behind 1";
+  struct Case {
+    const char* what;
+    std::string before;  // what the block held, empty when there was none
+    std::string after;
+  };
+  const Case cases[] = {
+      {"a record in the block", record,
+       '\0' + record.substr(1) + std::string(platform::kRecordChannelSize - record.size(), '\0')},
+      {"no block yet", "", std::string(platform::kRecordChannelSize, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::shm_unlink(options_.block.c_str());
+    if (!c.before.empty()) {
+      options_.source = RecordSource::Stdin;
+      options_.print = false;
+      ASSERT_EQ(Run(c.before + "\n"), 0) << errors_.str();
+      ASSERT_EQ(Block().substr(0, c.before.size() + 1), c.before + '\0');
+    }
+    // As the parser gives --clear: the defaults but for the source and the block.
+    FeedOptions clear;
+    clear.source = RecordSource::Clear;
+    clear.block = options_.block;
+    options_ = clear;
+    EXPECT_EQ(Run("2026-12-31 23:00:00 not read 1\n"), 0) << errors_.str();
+    EXPECT_EQ(Block(), c.after);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(errors_.str(), "");
+  }
+}
+
 TEST_F(RunFeedTest, FailsWhenTheFileCannotBeRead) {
   options_.source = RecordSource::File;
   options_.file = file_.string();  // never written
@@ -153,13 +188,17 @@ TEST_F(RunFeedTest, FailsWhenTheFileCannotBeRead) {
 }
 
 TEST_F(RunFeedTest, FailsWhenTheBlockCannotBeOpened) {
-  options_.source = RecordSource::Generate;
-  options_.block = "/no/such/block";
-  EXPECT_EQ(Run(), 1);
-  EXPECT_NE(errors_.str().find("cannot open the shared-memory block \"/no/such/block\""),
-            std::string::npos)
-      << errors_.str();
-  EXPECT_EQ(out_.str(), "");
+  for (const RecordSource source : {RecordSource::Generate, RecordSource::Clear}) {
+    SCOPED_TRACE(static_cast<int>(source));
+    errors_.str("");
+    options_.source = source;
+    options_.block = "/no/such/block";
+    EXPECT_EQ(Run(), 1);
+    EXPECT_NE(errors_.str().find("cannot open the shared-memory block \"/no/such/block\""),
+              std::string::npos)
+        << errors_.str();
+    EXPECT_EQ(out_.str(), "");
+  }
 }
 
 }  // namespace

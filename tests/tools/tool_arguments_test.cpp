@@ -56,8 +56,23 @@ std::vector<ToolCase> Cases() {
        {},
        2,
        "",
-       "skein-feed: no records to write: give --file, --stdin, --generate or --sample; try "
-       "--help\n"},
+       "skein-feed: no records to write: give --file, --stdin, --generate, --sample or --clear; "
+       "try --help\n"},
+      // Refused before the block is opened: a clear that cannot be what was meant empties nothing.
+      {"FeedClearWithRecords",
+       SKEIN_FEED_PATH,
+       {"--block", Block(), "--clear", "--stdin"},
+       2,
+       "",
+       "skein-feed: --clear and --stdin both choose the records; give one of --file, --stdin, "
+       "--generate, --sample or --clear; try --help\n"},
+      {"FeedClearHeld",
+       SKEIN_FEED_PATH,
+       {"--block", Block(), "--clear", "--hold", "100"},
+       2,
+       "",
+       "skein-feed: --hold does not go with --clear, which publishes the empty text once and "
+       "nothing else; try --help\n"},
       {"ReportHelp", SKEIN_REPORT_PATH, {"--help"}, 0, "Usage: skein-report BASE_DIRECTORY", ""},
       {"ReportVersion",
        SKEIN_REPORT_PATH,

@@ -25,11 +25,12 @@ std::string ReadNumber(std::string_view option, std::string_view value, Number l
   return {};
 }
 
-constexpr std::string_view kSources = "--file, --stdin, --generate or --sample";
+constexpr std::string_view kSources = "--file, --stdin, --generate, --sample or --clear";
 constexpr int kMaxInt = std::numeric_limits<int>::max();
 
-// What an option is for: choosing the records, shaping generated ones, or anything else.
-enum class Role { Source, Generator, Other };
+// What an option is for: choosing the records, shaping generated ones, shaping how records are
+// published (which --clear, publishing no record, has no use for), or anything else.
+enum class Role { Source, Generator, Publishing, Other };
 
 // One row per option: its name, whether it takes a value, its role, and what it does to the
 // options; the answer is an error message, empty when the value was taken.
@@ -73,7 +74,12 @@ constexpr OptionSpelling kOptions[] = {
        o.source = RecordSource::Generate;
        return std::string();
      }},
-    {"--print", false, Role::Other,
+    {"--clear", false, Role::Source,
+     [](FeedOptions& o, std::string_view) {
+       o.source = RecordSource::Clear;
+       return std::string();
+     }},
+    {"--print", false, Role::Publishing,
      [](FeedOptions& o, std::string_view) {
        o.print = true;
        return std::string();
@@ -89,16 +95,16 @@ constexpr OptionSpelling kOptions[] = {
        o.block = value;
        return std::string();
      }},
-    {"--final", true, Role::Other,
+    {"--final", true, Role::Publishing,
      [](FeedOptions& o, std::string_view value) {
        o.finalText = std::string(value);
        return std::string();
      }},
-    {"--hold", true, Role::Other,
+    {"--hold", true, Role::Publishing,
      [](FeedOptions& o, std::string_view value) {
        return ReadNumber("--hold", value, 0, kMaxInt, o.holdMs);
      }},
-    {"--polled-by", true, Role::Other,
+    {"--polled-by", true, Role::Publishing,
      [](FeedOptions& o, std::string_view value) {
        int pid = 0;
        std::string error = ReadNumber("--polled-by", value, 1, kMaxInt, pid);
@@ -148,8 +154,9 @@ const OptionSpelling* FindOption(std::string_view name) {
 
 ParsedFeedOptions ParseFeedOptions(std::span<const std::string_view> args) {
   FeedOptions options;
-  std::string_view source;           // the option that chose the source, empty while none did
-  std::string_view generatorOption;  // the first option that only makes sense with --generate
+  std::string_view source;            // the option that chose the source, empty while none did
+  std::string_view generatorOption;   // the first option that only makes sense with --generate
+  std::string_view publishingOption;  // the first option that only makes sense with records
 
   auto fail = [](std::string message) {
     return ParsedFeedOptions{std::nullopt, std::move(message)};
@@ -176,6 +183,7 @@ ParsedFeedOptions ParseFeedOptions(std::span<const std::string_view> args) {
       source = name;
     }
     if (option->role == Role::Generator && generatorOption.empty()) generatorOption = name;
+    if (option->role == Role::Publishing && publishingOption.empty()) publishingOption = name;
     if (std::string problem = option->apply(options, value); !problem.empty()) {
       return fail(std::move(problem));
     }
@@ -188,6 +196,10 @@ ParsedFeedOptions ParseFeedOptions(std::span<const std::string_view> args) {
   if (source.empty()) return fail("no records to write: give " + std::string(kSources));
   if (!generatorOption.empty() && source != "--generate") {
     return fail(std::string(generatorOption) + " only goes with --generate");
+  }
+  if (!publishingOption.empty() && source == "--clear") {
+    return fail(std::string(publishingOption) +
+                " does not go with --clear, which publishes the empty text once and nothing else");
   }
   if (options.source == RecordSource::Generate) {
     if (std::string problem = CheckGenerateOptions(options.generate); !problem.empty()) {
@@ -212,6 +224,9 @@ Sources (give exactly one):
   --generate               generated records, shaped by the options below
   --sample                 the demonstration stream: 60 records, 20 an hour, from
                            "2026-12-31 22" on, across a day, month and year change
+  --clear                  no record: publish the empty text once, so that the block
+                           starts with a zero byte and a program reading it takes
+                           nothing new; goes with --block only
 
 Options for --generate only:
   --start "YYYY-MM-DD HH"  date and hour of the first record (default "2026-12-31 22")

@@ -10,7 +10,8 @@
 
 namespace skein::feed {
 
-enum class RecordSource { File, Stdin, Generate };
+// Clear publishes the empty text once, so that the block holds no record.
+enum class RecordSource { File, Stdin, Generate, Clear };
 
 // What one run of skein-feed is to do. --sample arrives here as Generate with the defaults.
 struct FeedOptions {

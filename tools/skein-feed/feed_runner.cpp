@@ -124,6 +124,10 @@ int RunFeed(const FeedOptions& options, std::istream& input, std::ostream& outpu
       }
       break;
     }
+    case RecordSource::Clear:
+      // Held for nobody: the empty text stays until the next writer publishes.
+      published = publisher.Publish("");
+      break;
   }
   if (!published) return 1;
   if (options.finalText && !publisher.Publish(*options.finalText)) return 1;
