@@ -41,7 +41,7 @@ summary() { # driver name
 
 feed() { printf '%s\n' "$@" | "${feed_command[@]}" --stdin --hold 150 >/dev/null 2>&1; }
 # The block outlives every program that opens it: what an earlier run left there goes.
-clear_channel() { printf '\n' | "${feed_command[@]}" --stdin --hold 0 >/dev/null 2>&1; }
+clear_channel() { "${feed_command[@]}" --clear >/dev/null 2>&1; }
 
 wait_file() { # path: it exists
   for _ in $(seq "$waits"); do [[ -f $1 ]] && return 0; sleep 0.05; done
