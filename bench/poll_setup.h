@@ -6,8 +6,8 @@
 
 #include "capture/capture_poll.h"
 #include "capture/record_queue.h"
-#include "platform/posix/posix_log_tree.h"
-#include "platform/posix/shared_memory_block.h"
+#include "platform/linux/linux_log_tree.h"
+#include "platform/linux/shared_memory_block.h"
 
 namespace skein::bench {
 
@@ -48,7 +48,7 @@ class PollSetup {
   std::string blockName_;
   std::unique_ptr<platform::SharedMemoryBlock> block_;
   WriterView writerView_;
-  platform::PosixLogTree tree_;
+  platform::LinuxLogTree tree_;
   RecordQueue queue_;
   CapturePoll poll_;
   LogItem drained_;

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "common/help_and_version.h"
-#include "platform/posix/shared_memory_block.h"
+#include "platform/linux/shared_memory_block.h"
 #include "platform/record_block.h"
 
 namespace {

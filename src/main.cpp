@@ -1,9 +1,9 @@
 // SkeinerWard on Linux. This program never loads a toolkit: when a display can be opened and the
 // desktop program was built beside it, it becomes that program; otherwise it runs headless.
+#include "linux_program.h"
 #include "platform/headless/headless_shell.h"
-#include "platform/posix/close_signals.h"
-#include "platform/posix/sibling_program.h"
-#include "posix_program.h"
+#include "platform/linux/close_signals.h"
+#include "platform/linux/sibling_program.h"
 #ifdef SKEIN_DESKTOP_PROGRAM
 #include "platform/qt/display_probe.h"
 #endif
@@ -24,5 +24,5 @@ int main(int argc, char** argv) {
   platform::HeadlessShell shell;
   // Nothing was opened yet: a request that came before the shell took the signals ends the run.
   if (early.Take()) return 0;
-  return RunPosixProgram(shell);
+  return RunLinuxProgram(shell);
 }

@@ -1,10 +1,10 @@
-// SkeinerWard on a Linux desktop: the POSIX services with the Qt front end, and headless when the
+// SkeinerWard on a Linux desktop: the Linux services with the Qt front end, and headless when the
 // display went away between the check of the launching program and this one.
+#include "linux_program.h"
 #include "platform/headless/headless_shell.h"
-#include "platform/posix/close_signals.h"
+#include "platform/linux/close_signals.h"
 #include "platform/qt/display_probe.h"
 #include "platform/qt/qt_front_end.h"
-#include "posix_program.h"
 
 int main(int argc, char** argv) {
   using namespace skein;
@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
   // Decided before any Qt object exists: without a display Qt would abort the process.
   if (display == platform::DisplayAnswer::Opened) {
     // Named like the program the user started, so the window's class is "skeinerward".
-    return platform::RunQtFrontEnd("skeinerward", RunPosixProgram);
+    return platform::RunQtFrontEnd("skeinerward", RunLinuxProgram);
   }
   platform::HeadlessShell shell;
-  return RunPosixProgram(shell);
+  return RunLinuxProgram(shell);
 }

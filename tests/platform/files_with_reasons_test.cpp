@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/errno_reason.h"
-#include "platform/posix/posix_files.h"
+#include "platform/linux/errno_reason.h"
+#include "platform/linux/linux_files.h"
 
 namespace skein::platform {
 namespace {
@@ -31,7 +31,7 @@ class FilesWithReasonsTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  PosixFiles system_;
+  LinuxFiles system_;
   FilesWithReasons<ErrnoReason> files_{system_};
 };
 

@@ -1,4 +1,4 @@
-#include "platform/posix/guarded_copy.h"
+#include "platform/linux/guarded_copy.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

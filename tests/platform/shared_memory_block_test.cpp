@@ -1,4 +1,4 @@
-#include "platform/posix/shared_memory_block.h"
+#include "platform/linux/shared_memory_block.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/shared_memory_block.h"
+#include "platform/linux/shared_memory_block.h"
 #include "skein-feed/record_generator.h"
 #include "skein-feed/record_lines.h"
 

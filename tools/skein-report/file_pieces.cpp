@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 #endif
 
 namespace skein::report {

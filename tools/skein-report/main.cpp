@@ -8,8 +8,8 @@
 #else
 #include <unistd.h>
 
-#include "platform/posix/errno_reason.h"
-#include "platform/posix/posix_files.h"
+#include "platform/linux/errno_reason.h"
+#include "platform/linux/linux_files.h"
 #endif
 
 #include <chrono>
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   skein::platform::Win32Files systemFiles;
   skein::platform::FilesWithReasons<skein::platform::LastErrorReason> files(systemFiles);
 #else
-  skein::platform::PosixFiles systemFiles;
+  skein::platform::LinuxFiles systemFiles;
   skein::platform::FilesWithReasons<skein::platform::ErrnoReason> files(systemFiles);
 #endif
   std::optional<std::chrono::milliseconds> progress;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/headless/output_without_waiting.h"
-#include "platform/posix/close_signals.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/close_signals.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/shell.h"
 
 namespace skein::platform {

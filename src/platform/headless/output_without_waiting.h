@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/posix/unique_fd.h"
-#include "platform/posix/write_cut_off.h"
+#include "platform/linux/unique_fd.h"
+#include "platform/linux/write_cut_off.h"
 
 namespace skein::platform {
 

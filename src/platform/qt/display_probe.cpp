@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 
 namespace skein::platform {
 namespace {

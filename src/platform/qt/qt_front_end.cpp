@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "platform/posix/close_signals.h"
+#include "platform/linux/close_signals.h"
 #include "platform/product.h"
 #include "platform/qt/qt_shell.h"
 

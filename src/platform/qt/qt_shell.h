@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/label_hand_off.h"
-#include "platform/posix/close_signals.h"
+#include "platform/linux/close_signals.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/tray_icon.h"
 #include "platform/shell.h"

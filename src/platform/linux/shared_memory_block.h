@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/record_block.h"
 
 namespace skein::platform {

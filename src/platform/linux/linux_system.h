@@ -10,7 +10,7 @@ namespace skein::platform {
 // What opens a file with the program the desktop associates with it.
 inline constexpr const char* kDesktopOpener = "xdg-open";
 
-class PosixSystem final : public System {
+class LinuxSystem final : public System {
  public:
   // CLOCK_MONOTONIC, which stands still while the machine is suspended.
   MonotonicTime MonotonicNow() override;

@@ -1,4 +1,4 @@
-#include "platform/posix/close_signals.h"
+#include "platform/linux/close_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

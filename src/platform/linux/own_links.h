@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 
 namespace skein::platform {
 

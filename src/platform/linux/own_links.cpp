@@ -1,4 +1,4 @@
-#include "platform/posix/own_links.h"
+#include "platform/linux/own_links.h"
 
 #include <fcntl.h>
 #include <limits.h>

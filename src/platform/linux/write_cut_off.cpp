@@ -1,4 +1,4 @@
-#include "platform/posix/write_cut_off.h"
+#include "platform/linux/write_cut_off.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -17,7 +17,7 @@ namespace skein::platform {
 // one only when it is too: in a folder others can write, another user's link under the settings
 // file's name would have the settings written over any file of ours. Such a path reads as a file
 // that cannot be read, and cannot be replaced.
-class PosixFiles final : public Files {
+class LinuxFiles final : public Files {
  public:
   // Only a regular file of at most kMaxReadAll bytes, opened without waiting on a FIFO.
 

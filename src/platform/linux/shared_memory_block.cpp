@@ -1,4 +1,4 @@
-#include "platform/posix/shared_memory_block.h"
+#include "platform/linux/shared_memory_block.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/posix/guarded_copy.h"
+#include "platform/linux/guarded_copy.h"
 #include "platform/system_name.h"
 
 namespace skein::platform {

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "common/record_writer.h"
-#include "platform/posix/shared_memory_block.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/shared_memory_block.h"
+#include "platform/linux/unique_fd.h"
 
 namespace skein::tools {
 std::string RecordChannelObjectName() {
