@@ -40,15 +40,15 @@ class PollSetup {
   };
   using WriterView = std::unique_ptr<char, Unmap>;
 
-  PollSetup(Kind kind, std::string blockName, std::unique_ptr<platform::SharedMemoryBlock> block,
-            WriterView writerView);
+  PollSetup(Kind kind, std::string blockName,
+            std::unique_ptr<platform::on_linux::SharedMemoryBlock> block, WriterView writerView);
   void Publish(const std::string& record);
 
   Kind kind_;
   std::string blockName_;
-  std::unique_ptr<platform::SharedMemoryBlock> block_;
+  std::unique_ptr<platform::on_linux::SharedMemoryBlock> block_;
   WriterView writerView_;
-  platform::LinuxLogTree tree_;
+  platform::on_linux::LinuxLogTree tree_;
   RecordQueue queue_;
   CapturePoll poll_;
   LogItem drained_;

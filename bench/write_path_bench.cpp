@@ -42,7 +42,7 @@ void EmptyOffTheClock(benchmark::State& state, const std::string& path) {
 
 void AppendFileLines(benchmark::State& state, const std::string& parent, std::size_t length) {
   ScratchDirectory scratch(parent);
-  platform::LinuxLogTree tree;
+  platform::on_linux::LinuxLogTree tree;
   AppendFile file;
   if (!scratch.Path().empty()) file.Open(tree.OpenForAppend(scratch.Path(), {}, "lines.log").file);
   if (!file.IsOpen()) {

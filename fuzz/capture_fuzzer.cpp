@@ -138,7 +138,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
   bool lineBreakInside = false;
   {
     testing::FakeRecordBlock block(platform::kRecordChannelSize);
-    platform::LinuxLogTree tree;
+    platform::on_linux::LinuxLogTree tree;
     RecordQueue queue;
     CapturePoll poll(&block, queue, tree, {});
     LogWriter writer(tree, {});

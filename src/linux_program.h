@@ -31,7 +31,7 @@ inline std::optional<int> AnswerArguments(int argc, char** argv) {
     case ProgramArguments::Answer::Run:
       return std::nullopt;
     case ProgramArguments::Answer::Help: {
-      const std::string settings = SettingsPath(platform::LinuxSystem().ExecutablePath());
+      const std::string settings = SettingsPath(platform::on_linux::LinuxSystem().ExecutablePath());
       std::fputs(ProgramHelpText(HelpPlatform::Linux, settings).c_str(), stdout);
       return 0;
     }
@@ -50,17 +50,17 @@ inline int RunLinuxProgram(platform::Shell& shell) {
   // A file-size limit is a write that fails, kept and tried again like any other, rather than a
   // signal that ends the program with its records unwritten.
   std::signal(SIGXFSZ, SIG_IGN);
-  platform::LinuxFiles linuxFiles;
-  platform::FilesWithReasons<platform::ErrnoReason> files(linuxFiles);
-  platform::LinuxSystem system;
-  Application application({shell, files, system, std::make_shared<platform::LinuxLogTree>(),
-                           [](std::string_view name, std::size_t size) {
-                             std::string why;
-                             std::unique_ptr<platform::RecordBlock> block =
-                                 platform::SharedMemoryBlock::Open(
-                                     platform::SharedMemoryObjectName(name), size, &why);
-                             return platform::ChannelOpening(std::move(block), std::move(why));
-                           }});
+  platform::on_linux::LinuxFiles linuxFiles;
+  platform::FilesWithReasons<platform::on_linux::ErrnoReason> files(linuxFiles);
+  platform::on_linux::LinuxSystem system;
+  Application application(
+      {shell, files, system, std::make_shared<platform::on_linux::LinuxLogTree>(),
+       [](std::string_view name, std::size_t size) {
+         std::string why;
+         std::unique_ptr<platform::RecordBlock> block = platform::on_linux::SharedMemoryBlock::Open(
+             platform::on_linux::SharedMemoryObjectName(name), size, &why);
+         return platform::ChannelOpening(std::move(block), std::move(why));
+       }});
   return application.Run();
 }
 

@@ -13,15 +13,15 @@ int main(int argc, char** argv) {
   if (const std::optional<int> answered = AnswerArguments(argc, argv)) return *answered;
   // From the very start a close signal is a close request, not an abrupt end: the display check
   // may take a while.
-  platform::CloseSignals early;
+  platform::on_linux::CloseSignals early;
 #ifdef SKEIN_DESKTOP_PROGRAM
-  const platform::DisplayAnswer display = platform::ProbeDisplay(early.ReadFd());
-  if (display == platform::DisplayAnswer::CloseRequested) return 0;
-  if (display == platform::DisplayAnswer::Opened) {
-    platform::ExecSiblingProgram(SKEIN_DESKTOP_PROGRAM);
+  const platform::qt::DisplayAnswer display = platform::qt::ProbeDisplay(early.ReadFd());
+  if (display == platform::qt::DisplayAnswer::CloseRequested) return 0;
+  if (display == platform::qt::DisplayAnswer::Opened) {
+    platform::on_linux::ExecSiblingProgram(SKEIN_DESKTOP_PROGRAM);
   }
 #endif
-  platform::HeadlessShell shell;
+  platform::headless::HeadlessShell shell;
   // Nothing was opened yet: a request that came before the shell took the signals ends the run.
   if (early.Take()) return 0;
   return RunLinuxProgram(shell);

@@ -9,18 +9,18 @@
 int main(int argc, char** argv) {
   using namespace skein;
   if (const std::optional<int> answered = AnswerArguments(argc, argv)) return *answered;
-  const platform::DisplayAnswer display = [] {
+  const platform::qt::DisplayAnswer display = [] {
     // Close signals count during the check; the front ends take them over afterwards.
-    platform::CloseSignals early;
-    const platform::DisplayAnswer answer = platform::ProbeDisplay(early.ReadFd());
-    return early.Take() ? platform::DisplayAnswer::CloseRequested : answer;
+    platform::on_linux::CloseSignals early;
+    const platform::qt::DisplayAnswer answer = platform::qt::ProbeDisplay(early.ReadFd());
+    return early.Take() ? platform::qt::DisplayAnswer::CloseRequested : answer;
   }();
-  if (display == platform::DisplayAnswer::CloseRequested) return 0;
+  if (display == platform::qt::DisplayAnswer::CloseRequested) return 0;
   // Decided before any Qt object exists: without a display Qt would abort the process.
-  if (display == platform::DisplayAnswer::Opened) {
+  if (display == platform::qt::DisplayAnswer::Opened) {
     // Named like the program the user started, so the window's class is "skeinerward".
-    return platform::RunQtFrontEnd("skeinerward", RunLinuxProgram);
+    return platform::qt::RunQtFrontEnd("skeinerward", RunLinuxProgram);
   }
-  platform::HeadlessShell shell;
+  platform::headless::HeadlessShell shell;
   return RunLinuxProgram(shell);
 }

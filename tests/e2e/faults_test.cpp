@@ -288,7 +288,7 @@ TEST_F(FaultTest, AnUnreachableBaseDirectoryKeepsTheRecordUntilItCanBeReached) {
 
 TEST_F(FaultTest, ALogHeldByAnotherWriterIsRetriedThenWrittenOnce) {
   fs::create_directories(logs / "2026/12/11");
-  platform::LinuxLogTree other;
+  platform::on_linux::LinuxLogTree other;
   const std::string levels[] = {"2026", "12", "11"};
   auto held = other.OpenForAppend(logs.string(), levels, "12.log").file;
   ASSERT_NE(held, nullptr);

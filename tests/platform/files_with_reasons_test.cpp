@@ -31,8 +31,8 @@ class FilesWithReasonsTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  LinuxFiles system_;
-  FilesWithReasons<ErrnoReason> files_{system_};
+  on_linux::LinuxFiles system_;
+  FilesWithReasons<on_linux::ErrnoReason> files_{system_};
 };
 
 TEST_F(FilesWithReasonsTest, AReplacementInAMissingFolderSaysSo) {

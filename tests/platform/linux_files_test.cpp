@@ -19,7 +19,7 @@
 #include "platform/as_another_user.h"
 #include "platform/read_limit.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 namespace fs = std::filesystem;
@@ -208,9 +208,9 @@ TEST_F(LinuxFilesTest, QueryFileSizeTellsFilesFromDirectoriesAndNothing) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // What a careless or hostile environment may leave as the settings file: each is no file to read,
@@ -254,9 +254,9 @@ TEST_F(LinuxFilesTest, AReplacementKeepsTheOldFilesModeAndLink) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // A folder shared with another user, as a program folder may be: whose links under the settings
@@ -344,4 +344,4 @@ TEST_F(LinuxFilesTest, OnlyLinksOfOursOrRootsAreFollowed) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

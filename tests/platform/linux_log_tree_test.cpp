@@ -21,7 +21,7 @@
 #include "platform/as_another_user.h"
 #include "platform/zero_byte_names.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 namespace fs = std::filesystem;
@@ -194,9 +194,9 @@ TEST_F(LinuxLogTreeTest, ANameWithAZeroByteIsRefusedAndNothingIsWritten) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // Things another user of a shared tree can plant below the base directory. None of them is
@@ -447,4 +447,4 @@ TEST_F(LinuxLogTreeTest, ALevelOfAnotherUserIsRefused) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

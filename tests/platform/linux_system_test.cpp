@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Openers, TextViewerFallbackTest,
                          [](const auto& opener) { return std::string(opener.param.name); });
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // Our ignored SIGPIPE and any blocked signal stay ours: the editor starts with the defaults.
@@ -174,4 +174,4 @@ TEST(LinuxSystemSleep, EndsNoEarlierThanItsDeadline) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

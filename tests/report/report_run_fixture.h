@@ -33,8 +33,8 @@ class ReportRunFixture : public LogTreeFixture {
   }
 
   ReportOptions options_;
-  platform::LinuxFiles systemFiles_;
-  platform::FilesWithReasons<platform::ErrnoReason> files_{systemFiles_};
+  platform::on_linux::LinuxFiles systemFiles_;
+  platform::FilesWithReasons<platform::on_linux::ErrnoReason> files_{systemFiles_};
   std::ostringstream output_;
   std::ostringstream errors_;
 };

@@ -14,7 +14,7 @@
 #include "platform/system_name.h"
 #include "platform/temporary_name.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // An empty path names no file; "" would put a replacement's temporary file in the current
@@ -179,4 +179,4 @@ std::int64_t LinuxFiles::QueryFileSize(std::string_view path) {
   return static_cast<std::int64_t>(info.st_size);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // Files by full path. A replacement is a temporary file "<target>.XXXXXX" beside the target that
 // is synced and renamed over it, so the target is always either the old or the new content.
@@ -26,4 +26,4 @@ class LinuxFiles final : public Files {
   std::int64_t QueryFileSize(std::string_view path) override;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

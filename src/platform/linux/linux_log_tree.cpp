@@ -13,7 +13,7 @@
 #include "platform/linux/unique_fd.h"
 #include "platform/system_name.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 std::string SystemReason(int error) {
@@ -194,4 +194,4 @@ TreeOpening LinuxLogTree::OpenForAppend(std::string_view base, std::span<const s
   return opening;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

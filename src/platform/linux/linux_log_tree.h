@@ -8,7 +8,7 @@
 
 #include "platform/log_tree.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // The log tree through directory descriptors: each level is opened relative to the one above it,
 // so no current directory is involved, and a level another user swaps for a link meanwhile is
@@ -27,4 +27,4 @@ class LinuxLogTree final : public LogTree {
   std::string start_;  // empty when the start directory's path could not be read
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

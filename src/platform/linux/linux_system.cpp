@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // Plain-text editors of the common desktops, tried in this order when the desktop's opener is
@@ -155,4 +155,4 @@ void LinuxSystem::OpenTextFile(std::string_view path) {
   }).detach();
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

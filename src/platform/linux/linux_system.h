@@ -5,7 +5,7 @@
 
 #include "platform/system.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // What opens a file with the program the desktop associates with it.
 inline constexpr const char* kDesktopOpener = "xdg-open";
@@ -26,4 +26,4 @@ class LinuxSystem final : public System {
   void StartProgram(std::string_view program, std::string_view argument);
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -18,7 +18,7 @@
 #include "platform/linux/guarded_copy.h"
 #include "platform/system_name.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // O_NONBLOCK keeps a FIFO planted under the name from stalling the open; the type check below
@@ -224,4 +224,4 @@ std::size_t SharedMemoryBlock::ReadThroughDescriptor(std::span<char> into) {
   return copied;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

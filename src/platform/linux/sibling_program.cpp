@@ -6,7 +6,7 @@
 
 #include "platform/linux/linux_system.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 void ExecSiblingProgram(const char* name) {
   std::string path = LinuxSystem().ExecutablePath();
@@ -18,4 +18,4 @@ void ExecSiblingProgram(const char* name) {
   ::execv(path.c_str(), argv);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
