@@ -30,7 +30,7 @@ char* MapForWriting(const std::string& name) {
 std::unique_ptr<PollSetup> PollSetup::Create(Kind kind) {
   // A name of our own: the record channel may be in use by a running program or a test.
   std::string name = "/skein-bench-poll-" + std::to_string(::getpid());
-  auto block = platform::SharedMemoryBlock::Open(name);
+  auto block = platform::on_linux::SharedMemoryBlock::Open(name);
   WriterView writerView(block ? MapForWriting(name) : nullptr);
   if (!writerView) {
     std::fprintf(stderr, "poll setup: cannot open the block %s\n", name.c_str());
@@ -52,7 +52,8 @@ std::unique_ptr<PollSetup> PollSetup::Create(Kind kind) {
 }
 
 PollSetup::PollSetup(Kind kind, std::string blockName,
-                     std::unique_ptr<platform::SharedMemoryBlock> block, WriterView writerView)
+                     std::unique_ptr<platform::on_linux::SharedMemoryBlock> block,
+                     WriterView writerView)
     : kind_(kind),
       blockName_(std::move(blockName)),
       block_(std::move(block)),

@@ -6,8 +6,8 @@
 
 #include "capture/capture_poll.h"
 #include "capture/record_queue.h"
-#include "platform/posix/posix_log_tree.h"
-#include "platform/posix/shared_memory_block.h"
+#include "platform/linux/linux_log_tree.h"
+#include "platform/linux/shared_memory_block.h"
 
 namespace skein::bench {
 
@@ -40,15 +40,15 @@ class PollSetup {
   };
   using WriterView = std::unique_ptr<char, Unmap>;
 
-  PollSetup(Kind kind, std::string blockName, std::unique_ptr<platform::SharedMemoryBlock> block,
-            WriterView writerView);
+  PollSetup(Kind kind, std::string blockName,
+            std::unique_ptr<platform::on_linux::SharedMemoryBlock> block, WriterView writerView);
   void Publish(const std::string& record);
 
   Kind kind_;
   std::string blockName_;
-  std::unique_ptr<platform::SharedMemoryBlock> block_;
+  std::unique_ptr<platform::on_linux::SharedMemoryBlock> block_;
   WriterView writerView_;
-  platform::PosixLogTree tree_;
+  platform::on_linux::LinuxLogTree tree_;
   RecordQueue queue_;
   CapturePoll poll_;
   LogItem drained_;

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "common/help_and_version.h"
-#include "platform/posix/shared_memory_block.h"
+#include "platform/linux/shared_memory_block.h"
 #include "platform/record_block.h"
 
 namespace {
@@ -154,8 +154,9 @@ int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return Usage();
   const std::string_view mode = argv[1];
   const std::string blockName =
-      argc == 3 ? argv[2]
-                : skein::platform::SharedMemoryObjectName(skein::platform::kRecordChannelName);
+      argc == 3
+          ? argv[2]
+          : skein::platform::on_linux::SharedMemoryObjectName(skein::platform::kRecordChannelName);
 
   // No SA_RESTART: the sleep and the wait end early, and the loops see the flag at once.
   struct sigaction action {};

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "capture/append_file.h"
-#include "platform/posix/posix_log_tree.h"
+#include "platform/linux/linux_log_tree.h"
 #include "scratch_directory.h"
 #include "write_path_bench.h"
 
@@ -42,7 +42,7 @@ void EmptyOffTheClock(benchmark::State& state, const std::string& path) {
 
 void AppendFileLines(benchmark::State& state, const std::string& parent, std::size_t length) {
   ScratchDirectory scratch(parent);
-  platform::PosixLogTree tree;
+  platform::on_linux::LinuxLogTree tree;
   AppendFile file;
   if (!scratch.Path().empty()) file.Open(tree.OpenForAppend(scratch.Path(), {}, "lines.log").file);
   if (!file.IsOpen()) {

@@ -29,7 +29,7 @@
 #include "fakes/fake_record_block.h"
 #include "fuzz_arguments.h"
 #include "fuzz_check.h"
-#include "platform/posix/posix_log_tree.h"
+#include "platform/linux/linux_log_tree.h"
 #include "platform/record_block.h"
 #include "settings/settings_text.h"
 
@@ -138,7 +138,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
   bool lineBreakInside = false;
   {
     testing::FakeRecordBlock block(platform::kRecordChannelSize);
-    platform::PosixLogTree tree;
+    platform::on_linux::LinuxLogTree tree;
     RecordQueue queue;
     CapturePoll poll(&block, queue, tree, {});
     LogWriter writer(tree, {});

@@ -34,15 +34,15 @@ std::optional<int> AnswerArguments() {
     case ProgramArguments::Answer::Run:
       return std::nullopt;
     case ProgramArguments::Answer::Help:
-      platform::ShowMessageBox(
+      platform::win32::ShowMessageBox(
           title, ProgramHelpText(HelpPlatform::Windows,
-                                 SettingsPath(platform::Win32System().ExecutablePath())));
+                                 SettingsPath(platform::win32::Win32System().ExecutablePath())));
       return 0;
     case ProgramArguments::Answer::Version:
-      platform::ShowMessageBox(title, ProgramVersionText());
+      platform::win32::ShowMessageBox(title, ProgramVersionText());
       return 0;
     case ProgramArguments::Answer::Refuse:
-      platform::ShowMessageBox(title, arguments.refusal);
+      platform::win32::ShowMessageBox(title, arguments.refusal);
       return kExitBadArguments;
   }
   return kExitBadArguments;
@@ -56,15 +56,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // The manifest asks for the themed controls; this makes them available to the label and dialogs.
   ::InitCommonControls();
 
-  platform::Win32Shell shell;
-  platform::Win32Files files;
-  platform::Win32System system;
+  platform::win32::Win32Shell shell;
+  platform::win32::Win32Files files;
+  platform::win32::Win32System system;
 
-  Application application({shell, files, system, std::make_shared<platform::Win32LogTree>(),
+  Application application({shell, files, system, std::make_shared<platform::win32::Win32LogTree>(),
                            [](std::string_view name, std::size_t size) {
                              std::string why;
                              std::unique_ptr<platform::RecordBlock> block =
-                                 platform::SharedMemoryBlock::Open(name, size, &why);
+                                 platform::win32::SharedMemoryBlock::Open(name, size, &why);
                              return platform::ChannelOpening(std::move(block), std::move(why));
                            }});
   return application.Run();

@@ -25,7 +25,7 @@ struct ProgramArguments {
 ProgramArguments ReadProgramArguments(std::span<const std::string_view> args);
 
 // Where the help is shown: a terminal on Linux, a message box on Windows.
-enum class HelpPlatform { Posix, Windows };
+enum class HelpPlatform { Linux, Windows };
 
 // The help: what the program does, where `settingsFile` is, how it ends and its exit codes.
 std::string ProgramHelpText(HelpPlatform platform, std::string_view settingsFile);

@@ -1,12 +1,8 @@
 #include "capture/append_file.h"
 
+#include "platform/line_end.h"
+
 namespace skein {
-
-namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
-
-}  // namespace
 
 void AppendFile::Open(std::unique_ptr<platform::WritableFile> file) {
   Discard();
@@ -16,17 +12,17 @@ void AppendFile::Open(std::unique_ptr<platform::WritableFile> file) {
   owing_ = false;
   taken_ = 0;
   handed_ = 0;
-  if (file_->EndsInsideLine()) waiting_ = kLineEnd;
+  if (file_->EndsInsideLine()) waiting_ = platform::kLineEnd;
 }
 
 bool AppendFile::WriteLine(std::string_view text) {
   if (!IsOpen()) return true;
-  const std::size_t length = text.size() + kLineEnd.size();
+  const std::size_t length = text.size() + platform::kLineEnd.size();
   if (length >= kBufferSize - waiting_.size() && !waiting_.empty() && !Flush().empty()) {
     return false;
   }
   waiting_ += text;
-  waiting_ += kLineEnd;
+  waiting_ += platform::kLineEnd;
   taken_ += length;
   // A line of a whole buffer or more goes straight through; when the system refuses it, it waits
   // like any other.

@@ -32,7 +32,7 @@ class LogTree {
   // and the file itself. `base` is a whole path, the user's own choice, links and all; it is made
   // when missing, but never its parent. The levels and the file are bare names, and a link among
   // them is never followed: in a tree others can write, it would take the records to any place
-  // this user may write. On POSIX a level of another user is refused too (root's aside): its
+  // this user may write. On Linux a level of another user is refused too (root's aside): its
   // owner could remove the log under us. Only a regular file of ours opens, never while another
   // writer of the log holds it, and never by waiting (a FIFO); no reader, and no lock a reader
   // can take, keeps it from us.

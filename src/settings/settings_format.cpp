@@ -2,14 +2,10 @@
 
 #include <optional>
 
+#include "platform/line_end.h"
 #include "settings/settings_text.h"
 
 namespace skein {
-namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
-
-}  // namespace
 
 SettingsValues ParseSettings(std::string_view bytes) {
   // The mark counts only at the very start of the file.
@@ -49,7 +45,7 @@ std::string FormatSettings(std::string_view applicationName, std::string_view ve
   const auto line = [&bytes](std::string_view text, std::string_view value = {}) {
     bytes += text;
     bytes += value;
-    bytes += kLineEnd;
+    bytes += platform::kLineEnd;
   };
   line("[Global]");
   line("ApplicationName = ", applicationName);

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ArgumentsCase>& each) { return each.param.name; });
 
 TEST(ProgramHelpTextTest, NamesTheSettingsFileTheChannelAndEveryExitCode) {
-  const std::string text = ProgramHelpText(HelpPlatform::Posix, "/opt/skein/Skeinward.prefs");
+  const std::string text = ProgramHelpText(HelpPlatform::Linux, "/opt/skein/Skeinward.prefs");
   EXPECT_TRUE(text.starts_with("Usage: skeinerward [--help | --version]\n")) << text;
   EXPECT_NE(text.find("Settings: /opt/skein/Skeinward.prefs\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\"KVOR_300871_140263_GATE1\""), std::string::npos) << text;

@@ -17,7 +17,7 @@
 
 #include "e2e/program_fixture.h"
 #include "fakes/records.h"
-#include "platform/posix/posix_log_tree.h"
+#include "platform/linux/linux_log_tree.h"
 
 namespace skein {
 namespace {
@@ -288,7 +288,7 @@ TEST_F(FaultTest, AnUnreachableBaseDirectoryKeepsTheRecordUntilItCanBeReached) {
 
 TEST_F(FaultTest, ALogHeldByAnotherWriterIsRetriedThenWrittenOnce) {
   fs::create_directories(logs / "2026/12/11");
-  platform::PosixLogTree other;
+  platform::on_linux::LinuxLogTree other;
   const std::string levels[] = {"2026", "12", "11"};
   auto held = other.OpenForAppend(logs.string(), levels, "12.log").file;
   ASSERT_NE(held, nullptr);

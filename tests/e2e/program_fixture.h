@@ -130,7 +130,8 @@ class ProgramTest : public ::testing::Test {
   [[nodiscard]] bool FeedTaken(std::span<const std::string> records) {
     for (const std::string& record : records) {
       block->Publish(record);
-      if (!statusTerminal->WaitForShown(platform::TerminalSafe(record.substr(0, kShownLength)))) {
+      if (!statusTerminal->WaitForShown(
+              platform::headless::TerminalSafe(record.substr(0, kShownLength)))) {
         ADD_FAILURE() << "never taken: " << record;
         return false;
       }

@@ -1,4 +1,4 @@
-#include "platform/posix/close_signals.h"
+#include "platform/linux/close_signals.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 TEST(CloseSignals, SignalsThatCameInBecomeOneTake) {
@@ -41,4 +41,4 @@ TEST(CloseSignals, AReaderThatWentAwayIsAnErrorNotTheEnd) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

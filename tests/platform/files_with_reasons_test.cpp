@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/errno_reason.h"
-#include "platform/posix/posix_files.h"
+#include "platform/linux/errno_reason.h"
+#include "platform/linux/linux_files.h"
 
 namespace skein::platform {
 namespace {
@@ -31,8 +31,8 @@ class FilesWithReasonsTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  PosixFiles system_;
-  FilesWithReasons<ErrnoReason> files_{system_};
+  on_linux::LinuxFiles system_;
+  FilesWithReasons<on_linux::ErrnoReason> files_{system_};
 };
 
 TEST_F(FilesWithReasonsTest, AReplacementInAMissingFolderSaysSo) {

@@ -1,4 +1,4 @@
-#include "platform/posix/guarded_copy.h"
+#include "platform/linux/guarded_copy.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 #include "platform/sanitized.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // The fault ends the program with SIGBUS; a sanitizer reports it first and exits on its own.
@@ -164,4 +164,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -20,7 +20,7 @@
 
 #include "platform/headless/output_without_waiting.h"
 
-namespace skein::platform {
+namespace skein::platform::headless {
 namespace {
 
 TEST(HeadlessShell, EveryCloseSignalBecomesOneCloseRequest) {
@@ -43,9 +43,9 @@ TEST(HeadlessShell, AMessageIsOneLineOnStandardError) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::headless
 
-namespace skein::platform {
+namespace skein::platform::headless {
 namespace {
 
 // Standard output on a pseudo-terminal that the test reads from its master side.
@@ -305,4 +305,4 @@ TEST(TerminalSafe, OnlyControlBytesChange) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::headless

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace skein::platform {
+namespace skein::platform::qt {
 namespace {
 
 TEST(QtFolderPath, TheDialogOpensAtTheFolderWithoutTrailingSeparators) {
@@ -22,4 +22,4 @@ TEST(QtFolderPath, TheDialogOpensAtTheFolderWithoutTrailingSeparators) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

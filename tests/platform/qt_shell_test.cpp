@@ -20,7 +20,7 @@
 
 #include "platform/qt_test_application.h"
 
-namespace skein::platform {
+namespace skein::platform::qt {
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,7 +63,7 @@ class QtShellTest : public ::testing::Test {
   }
   QLabel* Label() const { return shell.Window()->Label(); }
 
-  CloseSignals closeSignals;
+  on_linux::CloseSignals closeSignals;
   QtShell shell{closeSignals};
 };
 
@@ -342,4 +342,4 @@ TEST_F(QtShellTest, AfterTheTearDownLabelTextsGoNowhere) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

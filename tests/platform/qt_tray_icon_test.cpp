@@ -8,7 +8,7 @@
 
 #include "platform/qt_test_application.h"
 
-namespace skein::platform {
+namespace skein::platform::qt {
 namespace {
 
 struct ActivationCase {
@@ -102,4 +102,4 @@ TEST_F(QtTrayIconTest, TheContextMenuOffersTheWindowsCommands) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

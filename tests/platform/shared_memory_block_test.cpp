@@ -1,4 +1,4 @@
-#include "platform/posix/shared_memory_block.h"
+#include "platform/linux/shared_memory_block.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -19,7 +19,7 @@
 
 #include "common/record_writer.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 using namespace std::string_literals;
@@ -301,9 +301,9 @@ TEST_F(SharedMemoryBlockTest, RefusesANameHeldByAnotherKindOfFile) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // The name is made first by someone else: only an object of ours or of the system's, writable by
@@ -388,9 +388,9 @@ TEST_F(SharedMemoryBlockTest, ARootObjectReadableOnlyIsReadByAnotherUser) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // What the name and the open object turn into while the block is open, and what a recheck then
@@ -505,4 +505,4 @@ TEST_F(SharedMemoryBlockTest, ASizeThatChangedWhileTheBytesDidNotIsSeenAtTheRech
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

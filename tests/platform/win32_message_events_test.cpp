@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 namespace m = message_numbers;
@@ -100,4 +100,4 @@ TEST(TrayMessageNumbers, AreTheApplicationRangeAndDistinct) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 TEST(Win32PathFromStart, JoinsOnlyWhatIsRelativeToTheStartDirectory) {
@@ -36,4 +36,4 @@ TEST(Win32PathFromStart, JoinsOnlyWhatIsRelativeToTheStartDirectory) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 using namespace std::string_view_literals;
@@ -51,4 +51,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& each) { return std::string(each.param.label); });
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

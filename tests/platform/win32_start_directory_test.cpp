@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 TEST(Win32StartDirectory, IsTheFilesOwnDirectoryOnlyForAWholePath) {
@@ -40,4 +40,4 @@ TEST(Win32StartDirectory, IsTheFilesOwnDirectoryOnlyForAWholePath) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

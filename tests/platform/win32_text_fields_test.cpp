@@ -9,7 +9,7 @@
 #include "platform/win32/folder_paths.h"
 #include "platform/win32/text_fields.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 struct PathCase {
@@ -91,4 +91,4 @@ TEST(TooltipField, SixtyThreeCharactersOfAWiderField) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 TEST(Win32TrimmedReason, DropsOnlyTheTrailingPeriodBlanksAndLineEnd) {
@@ -28,4 +28,4 @@ TEST(Win32TrimmedReason, DropsOnlyTheTrailingPeriodBlanksAndLineEnd) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/files_with_reasons.h"
-#include "platform/posix/errno_reason.h"
-#include "platform/posix/posix_files.h"
+#include "platform/linux/errno_reason.h"
+#include "platform/linux/linux_files.h"
 #include "report/log_tree_fixture.h"
 #include "skein-report/report_runner.h"
 
@@ -33,8 +33,8 @@ class ReportRunFixture : public LogTreeFixture {
   }
 
   ReportOptions options_;
-  platform::PosixFiles systemFiles_;
-  platform::FilesWithReasons<platform::ErrnoReason> files_{systemFiles_};
+  platform::on_linux::LinuxFiles systemFiles_;
+  platform::FilesWithReasons<platform::on_linux::ErrnoReason> files_{systemFiles_};
   std::ostringstream output_;
   std::ostringstream errors_;
 };

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/shared_memory_block.h"
+#include "platform/linux/shared_memory_block.h"
 #include "skein-feed/record_generator.h"
 #include "skein-feed/record_lines.h"
 
@@ -76,7 +76,7 @@ class RunFeedTest : public ::testing::Test {
   }
 
   std::string Block() {
-    auto block = platform::SharedMemoryBlock::Open(options_.block);
+    auto block = platform::on_linux::SharedMemoryBlock::Open(options_.block);
     if (!block) return "(no block)";
     std::string bytes(platform::kRecordChannelSize, 'x');
     bytes.resize(block->Read(bytes));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 // One entry a line: its text with its id, "-" for a separator, and a submenu's entries indented
@@ -61,4 +61,4 @@ TEST(Menus, TheTrayMenuIsProgramsEntries) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

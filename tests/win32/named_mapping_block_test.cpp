@@ -10,7 +10,7 @@
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_api.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 // A name of this test's own, so that it never meets a real writer.
@@ -58,4 +58,4 @@ TEST(NamedMappingBlock, ANameHeldByAnotherKindOfObjectIsRefused) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -8,7 +8,7 @@
 
 #include "platform/win32/win32_system.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 using namespace std::chrono_literals;
@@ -49,4 +49,4 @@ TEST(Win32SystemSleep, EndsNoEarlierThanItsDeadlineOnAClockThatNeverGoesBack) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

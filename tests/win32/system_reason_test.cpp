@@ -7,7 +7,7 @@
 
 #include "platform/win32/trimmed_reason.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 // A full disk, a denied permission and too many open files each call for something else of the
@@ -31,4 +31,4 @@ TEST(SystemReason, AnErrorWithoutWordsIsSaidByItsNumber) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

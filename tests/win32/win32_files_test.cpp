@@ -7,7 +7,7 @@
 #include "platform/win32/unique_handle.h"
 #include "win32/scratch_folder.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 class Win32FilesTest : public testing::ScratchFolderTest {
@@ -86,4 +86,4 @@ TEST_F(Win32FilesTest, AReplacementTakesTheTargetsPlaceOnlyWhenCommitted) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

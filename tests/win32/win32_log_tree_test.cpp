@@ -12,7 +12,7 @@
 #include "platform/zero_byte_names.h"
 #include "win32/scratch_folder.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 std::string CurrentDirectory() {
@@ -200,4 +200,4 @@ TEST_F(Win32LogTreeTest, ARelativeBaseLiesBelowTheStartDirectory) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

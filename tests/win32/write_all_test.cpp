@@ -6,7 +6,7 @@
 #include "platform/win32/unique_handle.h"
 #include "win32/scratch_folder.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 class WriteAllTest : public testing::ScratchFolderTest {};
@@ -73,4 +73,4 @@ TEST_F(WriteAllTest, AWriteToAClosedPipeTakesNothing) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -14,12 +14,13 @@ std::string RecordChannelObjectName() {
 }
 
 struct RecordWriter::Block {
-  platform::NamedMapping mapping;
+  platform::win32::NamedMapping mapping;
 };
 
 std::unique_ptr<RecordWriter> RecordWriter::Open(std::string_view name, std::size_t size,
                                                  std::string* why) {
-  std::optional<platform::NamedMapping> mapping = platform::NamedMapping::Open(name, size, why);
+  std::optional<platform::win32::NamedMapping> mapping =
+      platform::win32::NamedMapping::Open(name, size, why);
   if (!mapping) return nullptr;
   std::unique_ptr<Block> block(new (std::nothrow) Block{std::move(*mapping)});
   if (!block) return nullptr;
@@ -31,7 +32,7 @@ RecordWriter::RecordWriter(std::unique_ptr<Block> block) : block_(std::move(bloc
 RecordWriter::~RecordWriter() = default;
 
 bool RecordWriter::Publish(std::string_view text, std::string* why) {
-  platform::NamedMapping& mapping = block_->mapping;
+  platform::win32::NamedMapping& mapping = block_->mapping;
   const std::size_t room = std::min(mapping.Size(), mapping.Committed());
   if (room == 0) {
     if (why != nullptr) *why = "the mapping has no bytes";

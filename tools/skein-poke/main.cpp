@@ -25,7 +25,7 @@ constexpr int kDone = 0;
 constexpr int kNotFound = 1;
 constexpr int kBadArguments = 2;
 
-using skein::platform::MainWindowTitle;
+using skein::platform::win32::MainWindowTitle;
 constexpr const char* kDialogClass = "#32770";
 constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr DWORD kPollMs = 50;
@@ -56,7 +56,7 @@ int Fail(std::string_view why) {
 // the same session could make it.
 int HoldName(DWORD ms) {
   const std::string name(skein::platform::kRecordChannelName);
-  skein::platform::UniqueHandle event(::CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
+  skein::platform::win32::UniqueHandle event(::CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
   if (!event.Valid()) return Fail("the name cannot be held");
   Write(STD_OUTPUT_HANDLE, "held\n");
   ::Sleep(ms);
@@ -170,7 +170,7 @@ int EndSession() {
   if (window == nullptr) return Fail("no SkeinerWard window");
   DWORD processId = 0;
   ::GetWindowThreadProcessId(window, &processId);
-  skein::platform::UniqueHandle process(
+  skein::platform::win32::UniqueHandle process(
       ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
   if (!process.Valid()) return Fail("cannot open the program's process");
 
@@ -240,7 +240,7 @@ int TrayIconShown() {
   if (window == nullptr) return Fail("no SkeinerWard window");
   NOTIFYICONDATAA icon = TrayIconOf(window);
   icon.uFlags = NIF_MESSAGE;
-  icon.uCallbackMessage = skein::platform::kTrayCallbackMessage;
+  icon.uCallbackMessage = skein::platform::win32::kTrayCallbackMessage;
   return ::Shell_NotifyIconA(NIM_MODIFY, &icon) ? kDone : kNotFound;
 }
 
@@ -253,9 +253,9 @@ int TrayIconGone() {
 
 // What another program that writes the log does to it: nobody else may write meanwhile.
 int HoldFile(const std::string& path, std::int64_t holdMs) {
-  const skein::platform::UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE,
-                                                         FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  const skein::platform::win32::UniqueHandle file(
+      ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return Fail("cannot open the file");
   Write(STD_OUTPUT_HANDLE, "holding\n");
   ::Sleep(static_cast<DWORD>(holdMs));
@@ -336,7 +336,7 @@ int Run(const PokeCommand& command) {
     case Verb::Menu:
       return Post(WM_COMMAND, static_cast<WPARAM>(command.number), 0);
     case Verb::Tray:
-      return Post(skein::platform::kTrayCallbackMessage,
+      return Post(skein::platform::win32::kTrayCallbackMessage,
                   static_cast<WPARAM>(skein::platform::WindowId::TrayIcon),
                   static_cast<LPARAM>(command.number));
     case Verb::Minimise:

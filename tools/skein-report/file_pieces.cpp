@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 #endif
 
 namespace skein::report {
@@ -49,7 +49,8 @@ PiecesResult FilePieces::Read(const std::filesystem::path& path,
 PiecesResult FilePieces::Read(const std::filesystem::path& path,
                               const std::function<void(std::string_view)>& consume) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; O_NOFOLLOW: a link is not ours to read.
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  platform::on_linux::UniqueFd fd(
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!fd.Valid()) return errno == ELOOP ? PiecesResult::NotRegular : PiecesResult::Failed;
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0) return PiecesResult::Failed;

@@ -8,8 +8,8 @@
 #else
 #include <unistd.h>
 
-#include "platform/posix/errno_reason.h"
-#include "platform/posix/posix_files.h"
+#include "platform/linux/errno_reason.h"
+#include "platform/linux/linux_files.h"
 #endif
 
 #include <chrono>
@@ -51,11 +51,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 #ifdef _WIN32
-  skein::platform::Win32Files systemFiles;
-  skein::platform::FilesWithReasons<skein::platform::LastErrorReason> files(systemFiles);
+  skein::platform::win32::Win32Files systemFiles;
+  skein::platform::FilesWithReasons<skein::platform::win32::LastErrorReason> files(systemFiles);
 #else
-  skein::platform::PosixFiles systemFiles;
-  skein::platform::FilesWithReasons<skein::platform::ErrnoReason> files(systemFiles);
+  skein::platform::on_linux::LinuxFiles systemFiles;
+  skein::platform::FilesWithReasons<skein::platform::on_linux::ErrnoReason> files(systemFiles);
 #endif
   std::optional<std::chrono::milliseconds> progress;
   if (ErrorsOnTerminal()) progress = std::chrono::milliseconds(200);

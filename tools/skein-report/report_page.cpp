@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/line_end.h"
 #include "skein-report/html_text.h"
 #include "skein-report/page_parts.h"
 
@@ -410,8 +411,11 @@ std::string WithCrLf(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 64);
   for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
+    if (c == '\n') {
+      out += platform::kLineEnd;
+    } else {
+      out += c;
+    }
   }
   return out;
 }

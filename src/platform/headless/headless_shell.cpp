@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-namespace skein::platform {
+namespace skein::platform::headless {
 namespace {
 
 // Far more than any burst of notices between two passes; beyond it a line is dropped and counted
@@ -230,4 +230,4 @@ void HeadlessShell::TearDown() {
   WriteNotices({}, false);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::headless

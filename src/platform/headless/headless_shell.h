@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/headless/output_without_waiting.h"
-#include "platform/posix/close_signals.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/close_signals.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/shell.h"
 
-namespace skein::platform {
+namespace skein::platform::headless {
 
 // The shell without a window system: SIGTERM, SIGINT and SIGHUP are the window's close request,
 // messages and notices go to standard error, the folder chooser asks on a terminal, and the label
@@ -61,9 +61,9 @@ class HeadlessShell final : public Shell {
   // Any thread: ends the main thread's wait, so that a text handed over is written.
   void Wake();
 
-  CloseSignals closeSignals_;
-  UniqueFd wakeRead_;
-  UniqueFd wakeWrite_;
+  on_linux::CloseSignals closeSignals_;
+  on_linux::UniqueFd wakeRead_;
+  on_linux::UniqueFd wakeWrite_;
   OutputWithoutWaiting statusOut_;
   OutputWithoutWaiting errorOut_;
   const bool labelOnTerminal_;
@@ -84,4 +84,4 @@ class HeadlessShell final : public Shell {
   std::uint64_t noticesOverBound_ = 0;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::headless

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace skein::platform {
+namespace skein::platform::headless {
 namespace {
 
 constexpr int kOwnFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -21,11 +21,11 @@ bool IsControlByte(unsigned char c) {
 }
 
 // A description of the file behind `fd` of our own, or none.
-UniqueFd OpenAgain(int fd, const struct stat& status, bool terminal) {
+on_linux::UniqueFd OpenAgain(int fd, const struct stat& status, bool terminal) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  UniqueFd own(::open(self.c_str(), kOwnFlags));
+  on_linux::UniqueFd own(::open(self.c_str(), kOwnFlags));
   if (own.Valid() || !terminal) return own;
-  UniqueFd controlling(::open("/dev/tty", kOwnFlags));
+  on_linux::UniqueFd controlling(::open("/dev/tty", kOwnFlags));
   unsigned int device = 0;
   if (!controlling.Valid() || ::ioctl(controlling.Get(), TIOCGDEV, &device) != 0) return {};
   const dev_t same = static_cast<dev_t>(device);
@@ -119,4 +119,4 @@ std::string TerminalSafe(std::string_view text) {
   return safe;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::headless

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/posix/unique_fd.h"
-#include "platform/posix/write_cut_off.h"
+#include "platform/linux/unique_fd.h"
+#include "platform/linux/write_cut_off.h"
 
-namespace skein::platform {
+namespace skein::platform::headless {
 
 // One of the program's output streams, written without ever waiting for its reader: a terminal
 // paused with Ctrl-S, a stalled ssh session or a pipe that nobody reads never holds the writer.
@@ -53,12 +53,12 @@ class OutputWithoutWaiting {
   Way way_ = Way::kWhenReady;
   bool terminal_ = false;
   bool gone_ = false;
-  UniqueFd own_;
-  std::optional<WriteCutOff> cutOff_;  // made at the first write that needs it
+  on_linux::UniqueFd own_;
+  std::optional<on_linux::WriteCutOff> cutOff_;  // made at the first write that needs it
 };
 
 // The text as a terminal line shows it: control bytes (below 0x20, 0x7F, 0x80 to 0x9F) become
 // "?", so that a record cannot move the cursor, retitle the terminal or set its clipboard.
 std::string TerminalSafe(std::string_view text);
 
-}  // namespace skein::platform
+}  // namespace skein::platform::headless

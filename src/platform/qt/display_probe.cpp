@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 
-namespace skein::platform {
+namespace skein::platform::qt {
 namespace {
 
 [[noreturn]] void AnswerFromChild(int fd) {
@@ -34,8 +34,8 @@ void EndChild(pid_t child) {
 DisplayAnswer ProbeDisplay(int closeFd, int timeoutMs) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return DisplayAnswer::None;
-  UniqueFd answerRead(fds[0]);
-  UniqueFd answerWrite(fds[1]);
+  on_linux::UniqueFd answerRead(fds[0]);
+  on_linux::UniqueFd answerWrite(fds[1]);
   const pid_t child = ::fork();
   if (child < 0) return DisplayAnswer::None;
   if (child == 0) AnswerFromChild(answerWrite.Get());
@@ -59,4 +59,4 @@ DisplayAnswer ProbeDisplay(int closeFd, int timeoutMs) {
   return result;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

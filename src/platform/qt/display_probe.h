@@ -1,6 +1,6 @@
 #pragma once
 
-namespace skein::platform {
+namespace skein::platform::qt {
 
 enum class DisplayAnswer { Opened, None, CloseRequested };
 
@@ -14,4 +14,4 @@ inline constexpr int kDisplayProbeTimeoutMs = 3000;
 // and at once when `closeFd`, the close signals' pipe, becomes readable.
 DisplayAnswer ProbeDisplay(int closeFd, int timeoutMs = kDisplayProbeTimeoutMs);
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

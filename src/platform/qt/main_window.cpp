@@ -9,7 +9,7 @@
 
 #include "platform/qt/menu_entries.h"
 
-namespace skein::platform {
+namespace skein::platform::qt {
 namespace {
 
 QString Text(std::string_view text) {
@@ -96,4 +96,4 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

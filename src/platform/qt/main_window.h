@@ -8,7 +8,7 @@
 
 class QLabel;
 
-namespace skein::platform {
+namespace skein::platform::qt {
 
 // The program's one window: fixed in size, with the menu "Program" and the centred label. It never
 // acts on the program: a menu choice or the close button becomes a ShellEvent handed to `post`,
@@ -40,4 +40,4 @@ class MainWindow final : public QMainWindow {
   bool placed_ = false;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::qt {
 
 void AddMenuEntries(QMenu& menu, std::span<const MenuEntry> entries,
                     const std::function<void(const ShellEvent&)>& post) {
@@ -28,4 +28,4 @@ void AddMenuEntries(QMenu& menu, std::span<const MenuEntry> entries,
   }
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

@@ -8,11 +8,11 @@
 
 class QMenu;
 
-namespace skein::platform {
+namespace skein::platform::qt {
 
 // Fills `menu` from the description: an item hands its MenuCommand to `post` when chosen, a
 // submenu gets its own entries.
 void AddMenuEntries(QMenu& menu, std::span<const MenuEntry> entries,
                     const std::function<void(const ShellEvent&)>& post);
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

@@ -2,14 +2,14 @@
 
 #include <QApplication>
 
-#include "platform/posix/close_signals.h"
+#include "platform/linux/close_signals.h"
 #include "platform/product.h"
 #include "platform/qt/qt_shell.h"
 
-namespace skein::platform {
+namespace skein::platform::qt {
 
 int RunQtFrontEnd(const char* programName, const std::function<int(Shell&)>& program) {
-  CloseSignals closeSignals;
+  on_linux::CloseSignals closeSignals;
   // Qt keeps both for the application object's lifetime.
   int argc = 1;
   char* argv[] = {const_cast<char*>(programName), nullptr};
@@ -27,4 +27,4 @@ int RunQtFrontEnd(const char* programName, const std::function<int(Shell&)>& pro
   return program(shell);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

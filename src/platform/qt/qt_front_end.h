@@ -4,7 +4,7 @@
 
 #include "platform/shell.h"
 
-namespace skein::platform {
+namespace skein::platform::qt {
 
 // Runs `program` over the desktop shell and returns its result. The close signals are caught
 // before anything else is made, then the Qt application object lives around the program.
@@ -12,4 +12,4 @@ namespace skein::platform {
 // own options reach it either.
 int RunQtFrontEnd(const char* programName, const std::function<int(Shell&)>& program);
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

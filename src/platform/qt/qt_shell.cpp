@@ -18,7 +18,7 @@ static void RegisterProgramIcon() {
   Q_INIT_RESOURCE(skeinerward);
 }
 
-namespace skein::platform {
+namespace skein::platform::qt {
 namespace {
 
 // Paths and the program's own texts are bytes for the file system's encoding.
@@ -40,7 +40,7 @@ bool QtShell::ApplicationWatch::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-QtShell::QtShell(CloseSignals& closeSignals)
+QtShell::QtShell(on_linux::CloseSignals& closeSignals)
     : closeSignals_(closeSignals),
       tray_([this](const ShellEvent& event) { Post(event); }, [this] { RestoreFromTray(); }) {
   RegisterProgramIcon();
@@ -217,4 +217,4 @@ void QtShell::SetSessionEndHandler(std::function<void()> handler) {
   sessionEnd_ = std::move(handler);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/label_hand_off.h"
-#include "platform/posix/close_signals.h"
+#include "platform/linux/close_signals.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/tray_icon.h"
 #include "platform/shell.h"
@@ -18,7 +18,7 @@
 class QDialog;
 class QSocketNotifier;
 
-namespace skein::platform {
+namespace skein::platform::qt {
 
 // The desktop front end over Qt Widgets: the main window with its menu and label, the tray icon,
 // the event wait and the modal dialogs. Everything but SetLabelText belongs to the thread that owns
@@ -32,7 +32,7 @@ namespace skein::platform {
 // bring it back, and a left press on the icon does.
 class QtShell final : public Shell {
  public:
-  explicit QtShell(CloseSignals& closeSignals);
+  explicit QtShell(on_linux::CloseSignals& closeSignals);
   ~QtShell() override;
   QtShell(const QtShell&) = delete;
   QtShell& operator=(const QtShell&) = delete;
@@ -74,7 +74,7 @@ class QtShell final : public Shell {
   QWidget* DialogOwner() const;
   void ShowLatestLabelText();
 
-  CloseSignals& closeSignals_;
+  on_linux::CloseSignals& closeSignals_;
   std::unique_ptr<QSocketNotifier> closeNotifier_;
   // Kept running, so that a pass that waits for events ends after the time-out at the latest.
   QTimer tick_;
@@ -95,4 +95,4 @@ class QtShell final : public Shell {
   std::unique_ptr<ApplicationWatch> watch_;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

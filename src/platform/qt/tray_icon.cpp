@@ -3,7 +3,7 @@
 #include "platform/main_window_description.h"
 #include "platform/qt/menu_entries.h"
 
-namespace skein::platform {
+namespace skein::platform::qt {
 
 bool RestoresTheWindow(QSystemTrayIcon::ActivationReason reason) {
   return reason == QSystemTrayIcon::Trigger;
@@ -36,4 +36,4 @@ bool TrayIcon::Reachable() const {
   return icon_ && icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

@@ -7,7 +7,7 @@
 
 #include "platform/shell.h"
 
-namespace skein::platform {
+namespace skein::platform::qt {
 
 // Whether an activation of the tray icon brings the window back: a left press does. The first
 // press of a double click has done so already, and a right press opens the context menu.
@@ -40,4 +40,4 @@ class TrayIcon {
   std::unique_ptr<QSystemTrayIcon> icon_;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::qt

@@ -4,7 +4,7 @@
 
 #include <objbase.h>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // COM on the calling thread, as the folder dialog needs it; released with the object when it was
 // taken.
@@ -21,4 +21,4 @@ class ComApartment {
   bool initialised_;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

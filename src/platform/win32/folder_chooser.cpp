@@ -9,7 +9,7 @@
 
 #include <shlobj.h>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 // BIF_EDITBOX | BIF_NEWDIALOGSTYLE: a folder can be typed, and the dialog is the resizable one.
@@ -80,4 +80,4 @@ std::string ShowFolderChooser(std::string_view prompt, std::string_view initialF
   return path;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

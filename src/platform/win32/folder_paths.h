@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // The longest folder path the folder dialog takes, without its terminating zero.
 inline constexpr std::size_t kMaxFolderPathChars = 259;
@@ -17,4 +17,4 @@ inline std::string InitialFolderForDialog(std::string_view folder) {
   return initial;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -5,7 +5,7 @@
 #include "platform/win32/system_reason.h"
 #include "platform/win32/windows_api.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // The thread's last error as FilesWithReasons reads it.
 struct LastErrorReason {
@@ -16,4 +16,4 @@ struct LastErrorReason {
   }
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -2,7 +2,7 @@
 
 #include "platform/win32/menus.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 constexpr const char* kClassName = "SkeinerWardMainWindow";
@@ -64,4 +64,4 @@ HWND CreateMainWindow(void* creationData) {
   return window;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -3,7 +3,7 @@
 #include "platform/main_window_description.h"
 #include "platform/win32/windows_api.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // The title the main window has and the tray's left press looks for, as the system takes it: the
 // description's text is a literal, so a zero byte ends it.
@@ -31,4 +31,4 @@ class MainWindowClass {
 // cannot be created; nothing else is made then.
 HWND CreateMainWindow(void* creationData);
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 // Appends `entries` to `menu`, submenus with their own entries; a submenu belongs to its parent
@@ -49,4 +49,4 @@ UniqueMenu BuildPopupMenu(std::span<const MenuEntry> entries) {
   return Filled(UniqueMenu(::CreatePopupMenu()), entries);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

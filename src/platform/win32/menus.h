@@ -7,7 +7,7 @@
 #include "platform/main_window_description.h"
 #include "platform/win32/windows_api.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 struct MenuDestroy {
   void operator()(HMENU menu) const { ::DestroyMenu(menu); }
@@ -20,4 +20,4 @@ UniqueMenu BuildMenuBar();
 // A popup menu with `entries`, as TrackPopupMenu shows it; null when it could not be made.
 UniqueMenu BuildPopupMenu(std::span<const MenuEntry> entries);
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -5,7 +5,7 @@
 #include "platform/win32/modal_scope.h"
 #include "platform/win32/windows_api.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 void ShowMessageBox(std::string_view title, std::string_view text) {
   const std::string terminatedTitle(title);
@@ -14,4 +14,4 @@ void ShowMessageBox(std::string_view title, std::string_view text) {
   ::MessageBoxA(modal.Owner(), terminatedText.c_str(), terminatedTitle.c_str(), MB_OK);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -6,7 +6,7 @@
 #include "platform/shell.h"
 #include "platform/win32/win32_messages.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // What the window does by itself for a message of its tray icon: a left press brings the window
 // back, the release of a right press opens the context menu, as the notification area's programs
@@ -73,4 +73,4 @@ constexpr MessageMeaning InterpretMessage(std::uint32_t message, std::uintptr_t 
   return {};
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

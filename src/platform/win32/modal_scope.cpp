@@ -1,6 +1,6 @@
 #include "platform/win32/modal_scope.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 bool BelongsToThisProcess(HWND window) {
@@ -40,4 +40,4 @@ ModalScope::~ModalScope() {
   }
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

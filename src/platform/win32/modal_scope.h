@@ -4,7 +4,7 @@
 
 #include "platform/win32/windows_api.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // Makes one of the program's dialogs modal to the whole program while it is open. The owner is
 // the foreground window when that is one of ours (the dialog itself disables it); our other
@@ -25,4 +25,4 @@ class ModalScope {
   std::vector<HWND> disabled_;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -16,7 +16,7 @@
 // Not part of the lean <windows.h>.
 #include <aclapi.h>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 // The size of the committed pages mapped from `view` on, or 0 when the system cannot tell. A
@@ -136,4 +136,4 @@ std::size_t SharedMemoryBlock::Read(std::span<char> into) {
   return length;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -10,7 +10,7 @@
 #include "platform/record_block.h"
 #include "platform/win32/unique_handle.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // A named file mapping backed by the paging file, and its one view of the whole section; both are
 // released together. A name with no namespace prefix, as the record channel's, lives among the
@@ -61,4 +61,4 @@ class SharedMemoryBlock final : public RecordBlock {
   NamedMapping mapping_;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

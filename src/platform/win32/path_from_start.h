@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // `path` as seen from `start`, the directory the program was started in, by the rules of Windows
 // paths. Plain text and no system call, so that it is checked on every platform.
@@ -29,4 +29,4 @@ inline std::optional<std::string> Win32PathFromStart(std::string_view start,
   return joined;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

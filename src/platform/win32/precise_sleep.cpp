@@ -5,7 +5,7 @@
 // Not part of the lean <windows.h>.
 #include <timeapi.h>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 // Not in every SDK's headers yet: the value Windows 10 1803 added.
@@ -54,4 +54,4 @@ void PreciseSleep::For(std::chrono::nanoseconds time) {
   ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -4,7 +4,7 @@
 
 #include "platform/win32/unique_handle.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // Sleeps for a given time on the finest timer the system offers one thread. Since Windows 10 1803
 // that is a high-resolution waitable timer: its wait ends within a fraction of a millisecond,
@@ -38,4 +38,4 @@ class PreciseSleep {
   bool resolutionRaised_ = false;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

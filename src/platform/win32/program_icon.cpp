@@ -6,7 +6,7 @@
 
 #include "platform/win32/win32_system.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 ProgramIcon::ProgramIcon() {
   // The executable by its full path: a bare file name would be looked up in the current
@@ -22,4 +22,4 @@ ProgramIcon::~ProgramIcon() {
   if (icon_ != nullptr) ::DestroyIcon(icon_);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

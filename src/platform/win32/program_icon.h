@@ -2,7 +2,7 @@
 
 #include "platform/win32/windows_api.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // The program's first icon, taken from its own executable. Destroyed with the object.
 class ProgramIcon {
@@ -19,4 +19,4 @@ class ProgramIcon {
   HICON icon_ = nullptr;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

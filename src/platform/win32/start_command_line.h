@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // The command line that starts `program` with `argument`: the program in double quotes (unless it
 // already begins with one), then a space and the argument as it is, without quotes even when it
@@ -26,4 +26,4 @@ inline std::string StartCommandLine(std::string_view program, std::string_view a
   return line;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

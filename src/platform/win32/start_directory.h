@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // The directory a program started for the file at `path` begins in: the file's own directory when
 // `path` is a whole path ("C:\x\f", "\\server\share\f"), its root kept as "C:\". Nothing for any
@@ -27,4 +27,4 @@ inline std::optional<std::string> StartDirectoryOf(std::string_view path) {
   return std::string(directory);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -2,7 +2,7 @@
 
 #include "platform/win32/trimmed_reason.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 std::string SystemReason(DWORD error) {
   // Far longer than any of the system's messages; a longer one is not given at all.
@@ -14,4 +14,4 @@ std::string SystemReason(DWORD error) {
   return "system error " + std::to_string(error);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

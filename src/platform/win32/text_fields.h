@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // Fills a fixed character field of a system structure with at most `maxChars` characters of
 // `text` and a terminating zero, never overrunning the field. A structure of an older version may
@@ -17,4 +17,4 @@ void CopyTextField(char (&field)[N], std::string_view text, std::size_t maxChars
   field[count] = '\0';
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

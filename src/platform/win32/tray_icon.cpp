@@ -6,7 +6,7 @@
 
 #include <shellapi.h>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 // The tooltip field of the structure's first version holds 64 characters with the zero.
@@ -59,4 +59,4 @@ void TrayIcon::Remove() {
   image_ = nullptr;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

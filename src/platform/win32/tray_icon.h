@@ -5,7 +5,7 @@
 
 #include "platform/win32/windows_api.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // The one icon in the notification area, reporting its mouse messages to its owner window.
 class TrayIcon {
@@ -35,4 +35,4 @@ class TrayIcon {
   bool added_ = false;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // A system message as a clause of our own notices, which put it in parentheses: the system ends
 // its messages with a period and a line end, some with blanks between. Plain text and no system
@@ -15,4 +15,4 @@ inline std::string_view TrimmedReason(std::string_view message) {
   return message;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

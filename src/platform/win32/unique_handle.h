@@ -4,7 +4,7 @@
 
 #include "platform/win32/windows_api.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // Owns one kernel handle. Both null and INVALID_HANDLE_VALUE mean "none", since the system uses
 // either as its failure value depending on the call.
@@ -33,4 +33,4 @@ class UniqueHandle {
   HANDLE handle_ = nullptr;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -12,7 +12,7 @@
 #include "platform/win32/windows_api.h"
 #include "platform/win32/write_all.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 // The longest path the size check looks at, as the system's own path buffers hold.
@@ -196,4 +196,4 @@ std::int64_t Win32Files::QueryFileSize(std::string_view path) {
   return -1;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

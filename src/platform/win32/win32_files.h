@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // Files by full path. A replacement is a temporary file "<target>.XXXXXX" beside the target that
 // is flushed to disk and then moved over it, so the target holds either the old or the new
@@ -24,4 +24,4 @@ class Win32Files final : public Files {
   std::int64_t QueryFileSize(std::string_view path) override;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

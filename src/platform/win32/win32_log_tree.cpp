@@ -14,7 +14,7 @@
 #include "platform/win32/windows_api.h"
 #include "platform/win32/write_all.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 constexpr std::string_view kZeroByte = "a name with a zero byte";
@@ -213,4 +213,4 @@ TreeOpening Win32LogTree::OpenForAppend(std::string_view base, std::span<const s
   return opening;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

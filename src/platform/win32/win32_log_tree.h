@@ -7,7 +7,7 @@
 
 #include "platform/log_tree.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // The log tree through whole paths joined below the base directory: the process's current
 // directory is never moved, so a relative base is taken from the directory the program was
@@ -27,4 +27,4 @@ class Win32LogTree final : public LogTree {
   std::string start_;  // empty when it could not be read
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -6,7 +6,7 @@
 #include "platform/win32/message_events.h"
 #include "platform/win32/win32_messages.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 static_assert(kTrayCallbackMessage == WM_APP + 1 && kLabelTextMessage == WM_APP + 2);
@@ -195,4 +195,4 @@ LRESULT Win32Shell::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
   return ::DefWindowProcA(window, message, wParam, lParam);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -14,7 +14,7 @@
 #include "platform/win32/tray_icon.h"
 #include "platform/win32/windows_api.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // The Win32 front end: the main window with its menu and label, the tray icon with its context
 // menu, the event wait on the thread's message queue and the modal dialogs. Everything but
@@ -78,4 +78,4 @@ class Win32Shell final : public Shell {
   LabelHandOff labelText_;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

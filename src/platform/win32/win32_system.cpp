@@ -12,7 +12,7 @@
 // Not part of the lean <windows.h>.
 #include <shellapi.h>
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 namespace {
 
 // Far beyond the longest path the system accepts for a module.
@@ -125,4 +125,4 @@ void Win32System::StartProgram(std::string_view program, std::string_view argume
   }
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

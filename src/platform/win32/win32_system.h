@@ -6,7 +6,7 @@
 #include "platform/system.h"
 #include "platform/win32/precise_sleep.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 class Win32System final : public System {
  public:
@@ -32,4 +32,4 @@ class Win32System final : public System {
   PreciseSleep sleep_;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

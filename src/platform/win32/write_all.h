@@ -8,7 +8,7 @@
 #include "platform/win32/system_reason.h"
 #include "platform/win32/windows_api.h"
 
-namespace skein::platform {
+namespace skein::platform::win32 {
 
 // One call takes at most a DWORD's worth; a gigabyte keeps well below it.
 inline constexpr std::size_t kLargestWrite = 0x40000000u;
@@ -36,4 +36,4 @@ inline Written WriteAll(HANDLE file, std::string_view bytes, std::size_t chunk =
   return written;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::win32

@@ -1,4 +1,4 @@
-#include "platform/posix/own_links.h"
+#include "platform/linux/own_links.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // As many as the system's own walk of a path follows.
@@ -99,4 +99,4 @@ OwnLinksPath FollowOwnLinks(const std::string& path) {
   return found;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // Copies `count` bytes out of a shared mapping. False, with `to` partly written, when the mapping
 // no longer has pages there: another process made the object under it smaller, and the load
@@ -12,4 +12,4 @@ namespace skein::platform {
 // always ends it). Whenever the program goes on, the next guarded copy is guarded again.
 bool GuardedCopy(char* to, const char* from, std::size_t count);
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

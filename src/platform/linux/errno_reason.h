@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // errno as FilesWithReasons reads it.
 struct ErrnoReason {
@@ -15,4 +15,4 @@ struct ErrnoReason {
   }
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -8,17 +8,17 @@
 #include <utility>
 
 #include "common/record_writer.h"
-#include "platform/posix/shared_memory_block.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/shared_memory_block.h"
+#include "platform/linux/unique_fd.h"
 
 namespace skein::tools {
 std::string RecordChannelObjectName() {
-  return platform::SharedMemoryObjectName(platform::kRecordChannelName);
+  return platform::on_linux::SharedMemoryObjectName(platform::kRecordChannelName);
 }
 
 // The object and, once it has a size, a shared mapping of it.
 struct RecordWriter::Block {
-  Block(platform::UniqueFd opened, std::size_t asked)
+  Block(platform::on_linux::UniqueFd opened, std::size_t asked)
       : descriptor(std::move(opened)), size(asked) {}
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
@@ -29,7 +29,8 @@ struct RecordWriter::Block {
   bool EnsureMapped() {
     if (view != nullptr) return true;
     // An object another process has just created may not have its size yet; map it once it has.
-    const std::size_t length = std::min(size, platform::SharedMemoryObjectSize(descriptor.Get()));
+    const std::size_t length =
+        std::min(size, platform::on_linux::SharedMemoryObjectSize(descriptor.Get()));
     if (length == 0) return false;
     void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor.Get(), 0);
     if (mapped == MAP_FAILED) return false;
@@ -38,7 +39,7 @@ struct RecordWriter::Block {
     return true;
   }
 
-  platform::UniqueFd descriptor;
+  platform::on_linux::UniqueFd descriptor;
   std::size_t size;  // the size asked for at open; the mapping never exceeds it
   char* view = nullptr;
   std::size_t viewSize = 0;
@@ -46,7 +47,8 @@ struct RecordWriter::Block {
 
 std::unique_ptr<RecordWriter> RecordWriter::Open(std::string_view name, std::size_t size,
                                                  std::string* why) {
-  platform::UniqueFd descriptor = platform::OpenSharedMemoryObject(name, size, why);
+  platform::on_linux::UniqueFd descriptor =
+      platform::on_linux::OpenSharedMemoryObject(name, size, why);
   if (!descriptor.Valid()) return nullptr;
   std::unique_ptr<Block> block(new (std::nothrow) Block(std::move(descriptor), size));
   if (!block) return nullptr;
@@ -68,8 +70,8 @@ bool RecordWriter::Publish(std::string_view text, std::string* why) {
   }
   // Stores past the object's current end would raise SIGBUS, should another process have shrunk
   // it since it was mapped.
-  const std::size_t room =
-      std::min(block_->viewSize, platform::SharedMemoryObjectSize(block_->descriptor.Get()));
+  const std::size_t room = std::min(
+      block_->viewSize, platform::on_linux::SharedMemoryObjectSize(block_->descriptor.Get()));
   if (room == 0) return refuse("another program cut the object to nothing");
 
   // A plain copy with no lock: readers may catch it halfway, exactly as with the real writer.

@@ -1,4 +1,4 @@
-#include "platform/posix/shared_memory_block.h"
+#include "platform/linux/shared_memory_block.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,10 +15,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/posix/guarded_copy.h"
+#include "platform/linux/guarded_copy.h"
 #include "platform/system_name.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // O_NONBLOCK keeps a FIFO planted under the name from stalling the open; the type check below
@@ -224,4 +224,4 @@ std::size_t SharedMemoryBlock::ReadThroughDescriptor(std::span<char> into) {
   return copied;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_system.h"
+#include "platform/linux/linux_system.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,7 +58,7 @@ class StartProgramTest : public ::testing::Test {
 
   fs::path root;
   std::string savedPath;
-  PosixSystem system;
+  LinuxSystem system;
 };
 
 TEST_F(StartProgramTest, ThePathIsOneArgumentAndNoShellSeesIt) {
@@ -112,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Openers, TextViewerFallbackTest,
                          [](const auto& opener) { return std::string(opener.param.name); });
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // Our ignored SIGPIPE and any blocked signal stay ours: the editor starts with the defaults.
@@ -149,9 +149,9 @@ TEST_F(StartProgramTest, TheProgramStartsWithDefaultSignalDispositions) {
 
 // The poll's sleep ends at its deadline on the monotonic clock, never before it, and a signal
 // that interrupts it does not end it early; a deadline that has passed costs no sleep.
-TEST(PosixSystemSleep, EndsNoEarlierThanItsDeadline) {
+TEST(LinuxSystemSleep, EndsNoEarlierThanItsDeadline) {
   using namespace std::chrono_literals;
-  PosixSystem system;
+  LinuxSystem system;
   struct sigaction ignore {};
   ignore.sa_handler = [](int) {};
   struct sigaction previous {};
@@ -174,4 +174,4 @@ TEST(PosixSystemSleep, EndsNoEarlierThanItsDeadline) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

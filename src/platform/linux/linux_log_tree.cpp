@@ -1,4 +1,4 @@
-#include "platform/posix/posix_log_tree.h"
+#include "platform/linux/linux_log_tree.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/system_name.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 std::string SystemReason(int error) {
@@ -138,9 +138,9 @@ constexpr std::string_view kZeroByte = "a name with a zero byte";
 
 }  // namespace
 
-PosixLogTree::PosixLogTree() : start_(CurrentDirectoryPath()) {}
+LinuxLogTree::LinuxLogTree() : start_(CurrentDirectoryPath()) {}
 
-std::optional<std::string> PosixLogTree::PathFromStart(std::string_view path) const {
+std::optional<std::string> LinuxLogTree::PathFromStart(std::string_view path) const {
   if (path.starts_with('/')) return std::string(path);
   if (start_.empty()) return std::nullopt;
   std::string joined = start_;
@@ -149,7 +149,7 @@ std::optional<std::string> PosixLogTree::PathFromStart(std::string_view path) co
   return joined;
 }
 
-TreeOpening PosixLogTree::OpenForAppend(std::string_view base, std::span<const std::string> levels,
+TreeOpening LinuxLogTree::OpenForAppend(std::string_view base, std::span<const std::string> levels,
                                         std::string_view name) {
   const std::optional<std::string> basePath = SystemName(base);
   if (!basePath || basePath->empty()) {
@@ -194,4 +194,4 @@ TreeOpening PosixLogTree::OpenForAppend(std::string_view base, std::span<const s
   return opening;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

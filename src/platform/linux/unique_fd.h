@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // Owns one file descriptor.
 class UniqueFd {
@@ -31,4 +31,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

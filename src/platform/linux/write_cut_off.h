@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string_view>
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // A write that cannot wait long, on a descriptor that others share and that may block: its mode
 // belongs to every process holding it, so it is not made non-blocking. A one-shot timer signal to
@@ -31,4 +31,4 @@ class WriteCutOff {
   bool valid_ = false;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // SIGTERM, SIGINT and SIGHUP as the window's close request. The handler only writes a byte to a
 // pipe; the event loop watches the pipe's read end and turns what it finds into one request.
@@ -26,4 +26,4 @@ class CloseSignals {
   UniqueFd write_;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

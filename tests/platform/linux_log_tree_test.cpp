@@ -1,4 +1,4 @@
-#include "platform/posix/posix_log_tree.h"
+#include "platform/linux/linux_log_tree.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,12 +21,12 @@
 #include "platform/as_another_user.h"
 #include "platform/zero_byte_names.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PosixLogTreeTest : public ::testing::Test {
+class LinuxLogTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/skein-tree-XXXXXX";
@@ -46,10 +46,10 @@ class PosixLogTreeTest : public ::testing::Test {
 
   const std::vector<std::string> kLevels{"2026", "12", "11"};
   fs::path root;
-  PosixLogTree tree;
+  LinuxLogTree tree;
 };
 
-TEST_F(PosixLogTreeTest, TheLevelsAreMadeOneBelowTheOtherAndTheLogAppendedTo) {
+TEST_F(LinuxLogTreeTest, TheLevelsAreMadeOneBelowTheOtherAndTheLogAppendedTo) {
   const fs::path processDirectory = fs::current_path();
   TreeOpening opening = Open(root / "base");
   ASSERT_NE(opening.file, nullptr) << opening.reason;
@@ -68,7 +68,7 @@ TEST_F(PosixLogTreeTest, TheLevelsAreMadeOneBelowTheOtherAndTheLogAppendedTo) {
   EXPECT_EQ(fs::current_path(), processDirectory) << "the process's own directory never moves";
 }
 
-TEST_F(PosixLogTreeTest, ALineCutShortIsSeenAsSuch) {
+TEST_F(LinuxLogTreeTest, ALineCutShortIsSeenAsSuch) {
   fs::create_directories(root / "2026/12/11");
   std::ofstream(root / "2026/12/11/12.log", std::ios::binary) << "whole\r\ncut sh";
   TreeOpening opening = Open(root);
@@ -77,7 +77,7 @@ TEST_F(PosixLogTreeTest, ALineCutShortIsSeenAsSuch) {
 }
 
 // Where an open stops and why: the system's own reason, told apart, or ours for what we refuse.
-TEST_F(PosixLogTreeTest, AnOpenThatFailsSaysWhereAndWhy) {
+TEST_F(LinuxLogTreeTest, AnOpenThatFailsSaysWhereAndWhy) {
   struct Case {
     const char* what;
     void (*prepare)(const fs::path& root);
@@ -122,7 +122,7 @@ TEST_F(PosixLogTreeTest, AnOpenThatFailsSaysWhereAndWhy) {
 
 // A directory this user may not write: the system's reason, not a guess. Root may write anywhere,
 // so the open runs as another user in a child process.
-TEST_F(PosixLogTreeTest, APermissionDeniedIsSaidAsSuch) {
+TEST_F(LinuxLogTreeTest, APermissionDeniedIsSaidAsSuch) {
   fs::create_directories(root / "base");
   fs::permissions(root, fs::perms::all);
   fs::permissions(root / "base", fs::perms::owner_all | fs::perms::group_read |
@@ -132,7 +132,7 @@ TEST_F(PosixLogTreeTest, APermissionDeniedIsSaidAsSuch) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-    const TreeOpening opening = PosixLogTree().OpenForAppend(
+    const TreeOpening opening = LinuxLogTree().OpenForAppend(
         (root / "base").string(), std::vector<std::string>{"2026"}, "12.log");
     ::_exit(opening.file == nullptr && opening.failedDepth == 1 &&
                     opening.reason == "Permission denied"
@@ -148,14 +148,14 @@ TEST_F(PosixLogTreeTest, APermissionDeniedIsSaidAsSuch) {
 
 // A file-size limit is a refused write with its reason, taken in part, never a signal that ends
 // the program; the bytes the file took are said, so the rest can go later.
-TEST_F(PosixLogTreeTest, AFileSizeLimitIsAWriteThatFailsInPart) {
+TEST_F(LinuxLogTreeTest, AFileSizeLimitIsAWriteThatFailsInPart) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
     const struct rlimit limit { 10, 10 };
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-    TreeOpening opening = PosixLogTree().OpenForAppend(root.string(), {}, "12.log");
+    TreeOpening opening = LinuxLogTree().OpenForAppend(root.string(), {}, "12.log");
     if (!opening.file) ::_exit(3);
     const Written written = opening.file->Write("0123456789abcdef");
     ::_exit(written.bytes == 10 && written.failure == "File too large" ? 0 : 1);
@@ -167,10 +167,10 @@ TEST_F(PosixLogTreeTest, AFileSizeLimitIsAWriteThatFailsInPart) {
   EXPECT_EQ(Read(root / "12.log"), "0123456789");
 }
 
-TEST_F(PosixLogTreeTest, ASecondWriterIsRefusedWhileReadersAreNot) {
+TEST_F(LinuxLogTreeTest, ASecondWriterIsRefusedWhileReadersAreNot) {
   TreeOpening first = Open(root);
   ASSERT_NE(first.file, nullptr);
-  PosixLogTree other;
+  LinuxLogTree other;
   const TreeOpening second = other.OpenForAppend(root.string(), kLevels, "12.log");
   EXPECT_EQ(second.file, nullptr);
   EXPECT_EQ(second.failedDepth, 4u);
@@ -182,26 +182,26 @@ TEST_F(PosixLogTreeTest, ASecondWriterIsRefusedWhileReadersAreNot) {
       << "free again once closed";
 }
 
-TEST_F(PosixLogTreeTest, PathsFromTheStartDirectory) {
+TEST_F(LinuxLogTreeTest, PathsFromTheStartDirectory) {
   const std::string start = fs::current_path().string();
   EXPECT_EQ(tree.PathFromStart("logs/"), start + "/logs/");
   EXPECT_EQ(tree.PathFromStart("../x"), start + "/../x");
   EXPECT_EQ(tree.PathFromStart("/abs/logs/"), "/abs/logs/");
 }
 
-TEST_F(PosixLogTreeTest, ANameWithAZeroByteIsRefusedAndNothingIsWritten) {
-  testing::ExpectZeroByteNamesRefused(root, [] { return std::make_unique<PosixLogTree>(); });
+TEST_F(LinuxLogTreeTest, ANameWithAZeroByteIsRefusedAndNothingIsWritten) {
+  testing::ExpectZeroByteNamesRefused(root, [] { return std::make_unique<LinuxLogTree>(); });
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // Things another user of a shared tree can plant below the base directory. None of them is
 // followed or written to, none stalls the open, and what they point at stays as it was.
-TEST_F(PosixLogTreeTest, PlantedLinksFifosAndOthersFilesAreRefused) {
+TEST_F(LinuxLogTreeTest, PlantedLinksFifosAndOthersFilesAreRefused) {
   struct Case {
     const char* name;
     void (*plant)(const fs::path& day, const fs::path& victim);
@@ -236,7 +236,7 @@ TEST_F(PosixLogTreeTest, PlantedLinksFifosAndOthersFilesAreRefused) {
     std::ofstream(root / "victim") << "precious\n";
     c.plant(root / "day", root / "victim");
     const TreeOpening opening =
-        PosixLogTree().OpenForAppend(root.string(), std::vector<std::string>{"day"}, "12.log");
+        LinuxLogTree().OpenForAppend(root.string(), std::vector<std::string>{"day"}, "12.log");
     EXPECT_EQ(opening.file, nullptr) << c.name;
     EXPECT_EQ(opening.failedDepth, 2u) << c.name;
     EXPECT_EQ(opening.reason, c.reason) << c.name;
@@ -245,7 +245,7 @@ TEST_F(PosixLogTreeTest, PlantedLinksFifosAndOthersFilesAreRefused) {
   }
 }
 
-TEST_F(PosixLogTreeTest, ALinkIsNeverALevelButMayBeTheBaseDirectory) {
+TEST_F(LinuxLogTreeTest, ALinkIsNeverALevelButMayBeTheBaseDirectory) {
   fs::create_directories(root / "elsewhere");
   fs::create_directories(root / "real");
   fs::create_directory_symlink(root / "elsewhere", root / "real" / "2026");
@@ -322,7 +322,7 @@ bool ReadLock(int fd, int command, off_t start, off_t length) {
 // Whoever may read the log locks it in every way a read-only descriptor allows, covering the
 // writer's byte too; none of it stops the logging, and once the reader lets go the writer takes
 // its lock, so that a second writer is refused again.
-TEST_F(PosixLogTreeTest, NoReadersLockRefusesTheLog) {
+TEST_F(LinuxLogTreeTest, NoReadersLockRefusesTheLog) {
   struct Case {
     const char* name;
     bool (*lock)(int fd);
@@ -361,7 +361,7 @@ TEST_F(PosixLogTreeTest, NoReadersLockRefusesTheLog) {
     EXPECT_EQ(opening.file->Write("while read\r\n").failure, "");
     reader.LetGo();
     EXPECT_EQ(opening.file->Write("after\r\n").failure, "");
-    const TreeOpening second = PosixLogTree().OpenForAppend(root.string(), {}, "12.log");
+    const TreeOpening second = LinuxLogTree().OpenForAppend(root.string(), {}, "12.log");
     EXPECT_EQ(second.file, nullptr);
     EXPECT_EQ(second.reason, "held by another writer of the log");
     opening.file.reset();
@@ -372,13 +372,13 @@ TEST_F(PosixLogTreeTest, NoReadersLockRefusesTheLog) {
 // While readers' read locks cover the writer's byte, no writer can hold it, and two writers that
 // open the log then both write it. The first write after the readers let go takes the lock: from
 // then on the other writer's writes are refused, and its lines wait until the log is free.
-TEST_F(PosixLogTreeTest, ReadersLocksLeaveTwoWritersUntilOneTakesTheLock) {
+TEST_F(LinuxLogTreeTest, ReadersLocksLeaveTwoWritersUntilOneTakesTheLock) {
   std::ofstream(root / "12.log") << "";
   const int reader = ::open((root / "12.log").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   ASSERT_TRUE(ReadLock(reader, F_OFD_SETLK, 0, 0));
   TreeOpening first = tree.OpenForAppend(root.string(), {}, "12.log");
-  TreeOpening second = PosixLogTree().OpenForAppend(root.string(), {}, "12.log");
+  TreeOpening second = LinuxLogTree().OpenForAppend(root.string(), {}, "12.log");
   ASSERT_NE(first.file, nullptr) << first.reason;
   ASSERT_NE(second.file, nullptr) << second.reason;
   EXPECT_EQ(first.file->Write("first\r\n").failure, "");
@@ -397,7 +397,7 @@ TEST_F(PosixLogTreeTest, ReadersLocksLeaveTwoWritersUntilOneTakesTheLock) {
 
 // A level below the base that another user owns is theirs to empty: it is refused, as root too,
 // while a level of root's is the system's and taken. The tree is opened as an unprivileged user.
-TEST_F(PosixLogTreeTest, ALevelOfAnotherUserIsRefused) {
+TEST_F(LinuxLogTreeTest, ALevelOfAnotherUserIsRefused) {
   struct Case {
     const char* name;
     const char* level;  // below the base, made with this owner and mode 0777
@@ -427,7 +427,7 @@ TEST_F(PosixLogTreeTest, ALevelOfAnotherUserIsRefused) {
     }
     const std::optional<std::string> answer = testing::AnswerAsUser(testing::kUser, [&] {
       const TreeOpening opening =
-          PosixLogTree().OpenForAppend((root / "base").string(), kLevels, "12.log");
+          LinuxLogTree().OpenForAppend((root / "base").string(), kLevels, "12.log");
       if (opening.file) return std::string("opened");
       return std::to_string(opening.failedDepth) + " " + opening.reason;
     });
@@ -447,4 +447,4 @@ TEST_F(PosixLogTreeTest, ALevelOfAnotherUserIsRefused) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // Where a path leads when only links of this user's or root's are followed. Another user's link
 // is theirs to point anywhere, at this user's own files too, so a file reached through it is never
@@ -34,4 +34,4 @@ OwnLinksPath FollowOwnLinks(const std::string& path);
 // Whether `uid` is this user or root.
 bool OursOrRoots(uid_t uid);
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

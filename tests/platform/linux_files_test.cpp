@@ -1,4 +1,4 @@
-#include "platform/posix/posix_files.h"
+#include "platform/linux/linux_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,14 +19,14 @@
 #include "platform/as_another_user.h"
 #include "platform/read_limit.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
-class PosixFilesTest : public ::testing::Test {
+class LinuxFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "skein-files-XXXXXX").string();
@@ -60,10 +60,10 @@ class PosixFilesTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  PosixFiles files_;
+  LinuxFiles files_;
 };
 
-TEST_F(PosixFilesTest, ReadAllGivesEveryByte) {
+TEST_F(LinuxFilesTest, ReadAllGivesEveryByte) {
   std::string binary;
   for (int i = 0; i < 3 * 65536 + 17; ++i) binary += static_cast<char>(i * 7);
   const std::string_view cases[] = {""sv, "a\0b\r\nc\xFF"sv, binary};
@@ -75,7 +75,7 @@ TEST_F(PosixFilesTest, ReadAllGivesEveryByte) {
   }
 }
 
-TEST_F(PosixFilesTest, ReadAllOfNothingReadableIsNothing) {
+TEST_F(LinuxFilesTest, ReadAllOfNothingReadableIsNothing) {
   fs::create_directory(dir_ / "sub");
   Put("file", "x");
   EXPECT_FALSE(files_.ReadAll(PathOf("missing")).has_value());
@@ -86,7 +86,7 @@ TEST_F(PosixFilesTest, ReadAllOfNothingReadableIsNothing) {
   EXPECT_FALSE(files_.ReadAll(PathOf("file") + "\0.other"s).has_value());
 }
 
-TEST_F(PosixFilesTest, CommitCreatesAMissingFile) {
+TEST_F(LinuxFilesTest, CommitCreatesAMissingFile) {
   auto pending = files_.Replace(PathOf("new"));
   ASSERT_NE(pending, nullptr);
   EXPECT_TRUE(pending->Commit("a\0b\r\n"sv));
@@ -94,7 +94,7 @@ TEST_F(PosixFilesTest, CommitCreatesAMissingFile) {
   EXPECT_EQ(Names(), std::set<std::string>{"new"});
 }
 
-TEST_F(PosixFilesTest, CommitReplacesTheWholeFile) {
+TEST_F(LinuxFilesTest, CommitReplacesTheWholeFile) {
   Put("target", std::string(10000, 'o'));
   auto pending = files_.Replace(PathOf("target"));
   ASSERT_NE(pending, nullptr);
@@ -115,7 +115,7 @@ TEST_F(PosixFilesTest, CommitReplacesTheWholeFile) {
   EXPECT_EQ(Get("target"), "short");
 }
 
-TEST_F(PosixFilesTest, CommitOfNothingLeavesAnEmptyFile) {
+TEST_F(LinuxFilesTest, CommitOfNothingLeavesAnEmptyFile) {
   Put("target", "old");
   auto pending = files_.Replace(PathOf("target"));
   ASSERT_NE(pending, nullptr);
@@ -123,14 +123,14 @@ TEST_F(PosixFilesTest, CommitOfNothingLeavesAnEmptyFile) {
   EXPECT_EQ(Get("target"), "");
 }
 
-TEST_F(PosixFilesTest, DroppedReplacementLeavesTheOldFile) {
+TEST_F(LinuxFilesTest, DroppedReplacementLeavesTheOldFile) {
   Put("target", "old");
   files_.Replace(PathOf("target")).reset();
   EXPECT_EQ(Get("target"), "old");
   EXPECT_EQ(Names(), std::set<std::string>{"target"});
 }
 
-TEST_F(PosixFilesTest, ReplacementsOfOneTargetDoNotCollide) {
+TEST_F(LinuxFilesTest, ReplacementsOfOneTargetDoNotCollide) {
   auto first = files_.Replace(PathOf("target"));
   auto second = files_.Replace(PathOf("target"));
   ASSERT_NE(first, nullptr);
@@ -142,7 +142,7 @@ TEST_F(PosixFilesTest, ReplacementsOfOneTargetDoNotCollide) {
   EXPECT_EQ(Names(), std::set<std::string>{"target"});
 }
 
-TEST_F(PosixFilesTest, NewFileTakesTheUsualMode) {
+TEST_F(LinuxFilesTest, NewFileTakesTheUsualMode) {
   const mode_t mask = ::umask(022);
   ::umask(mask);
   auto pending = files_.Replace(PathOf("target"));
@@ -153,7 +153,7 @@ TEST_F(PosixFilesTest, NewFileTakesTheUsualMode) {
   EXPECT_EQ(info.st_mode & 0777, 0644 & ~mask);
 }
 
-TEST_F(PosixFilesTest, FailedCommitRemovesItsTemporaryFile) {
+TEST_F(LinuxFilesTest, FailedCommitRemovesItsTemporaryFile) {
   // A directory cannot be replaced by a file.
   fs::create_directory(dir_ / "target");
   Put("target/inside", "kept");
@@ -164,7 +164,7 @@ TEST_F(PosixFilesTest, FailedCommitRemovesItsTemporaryFile) {
   EXPECT_EQ(Get("target/inside"), "kept");
 }
 
-TEST_F(PosixFilesTest, ReplaceWhereNoFileCanBeMadeIsNull) {
+TEST_F(LinuxFilesTest, ReplaceWhereNoFileCanBeMadeIsNull) {
   Put("file", "x");
   EXPECT_EQ(files_.Replace(PathOf("missing/target")), nullptr);
   EXPECT_EQ(files_.Replace(PathOf("file/target")), nullptr);
@@ -173,7 +173,7 @@ TEST_F(PosixFilesTest, ReplaceWhereNoFileCanBeMadeIsNull) {
   EXPECT_EQ(Names(), std::set<std::string>{"file"});
 }
 
-TEST_F(PosixFilesTest, ReplaceInAReadOnlyDirectoryIsNull) {
+TEST_F(LinuxFilesTest, ReplaceInAReadOnlyDirectoryIsNull) {
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
   fs::create_directory(dir_ / "locked");
   Put("locked/target", "old");
@@ -183,7 +183,7 @@ TEST_F(PosixFilesTest, ReplaceInAReadOnlyDirectoryIsNull) {
   EXPECT_EQ(Get("locked/target"), "old");
 }
 
-TEST_F(PosixFilesTest, QueryFileSizeTellsFilesFromDirectoriesAndNothing) {
+TEST_F(LinuxFilesTest, QueryFileSizeTellsFilesFromDirectoriesAndNothing) {
   fs::create_directory(dir_ / "sub");
   Put("empty", "");
   Put("five", "12345");
@@ -208,14 +208,14 @@ TEST_F(PosixFilesTest, QueryFileSizeTellsFilesFromDirectoriesAndNothing) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // What a careless or hostile environment may leave as the settings file: each is no file to read,
 // and none of them stalls or exhausts the reader.
-TEST_F(PosixFilesTest, ReadAllTakesOnlyARegularFileOfSensibleSize) {
+TEST_F(LinuxFilesTest, ReadAllTakesOnlyARegularFileOfSensibleSize) {
   ASSERT_EQ(::mkfifo(PathOf("fifo").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", dir_ / "zero");
   {
@@ -232,7 +232,7 @@ TEST_F(PosixFilesTest, ReadAllTakesOnlyARegularFileOfSensibleSize) {
   EXPECT_EQ(largest->size(), kMaxReadAll);
 }
 
-TEST_F(PosixFilesTest, AReplacementKeepsTheOldFilesModeAndLink) {
+TEST_F(LinuxFilesTest, AReplacementKeepsTheOldFilesModeAndLink) {
   Put("private", "old");
   ASSERT_EQ(::chmod(PathOf("private").c_str(), 0600), 0);
   fs::create_directory(dir_ / "kept");
@@ -254,16 +254,16 @@ TEST_F(PosixFilesTest, AReplacementKeepsTheOldFilesModeAndLink) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // A folder shared with another user, as a program folder may be: whose links under the settings
 // file's name are followed. The program runs as one unprivileged user, whose own file stands in
 // for a shell start-up file; only links of that user's or root's are followed, and only to files
 // of theirs, and a save never writes through another's link or replaces it.
-TEST_F(PosixFilesTest, OnlyLinksOfOursOrRootsAreFollowed) {
+TEST_F(LinuxFilesTest, OnlyLinksOfOursOrRootsAreFollowed) {
   struct Case {
     const char* name;
     // Links as (path below the folder, target, owner); the first is the settings file's place.
@@ -322,7 +322,7 @@ TEST_F(PosixFilesTest, OnlyLinksOfOursOrRootsAreFollowed) {
     }
     const std::string settings = PathOf("Skeinward.prefs");
     const std::optional<std::string> answer = testing::AnswerAsUser(testing::kUser, [&] {
-      PosixFiles files;
+      LinuxFiles files;
       const std::optional<std::string> read = files.ReadAll(settings);
       std::string text = "read " + read.value_or("nothing");
       text += ", size " + std::to_string(files.QueryFileSize(settings));
@@ -344,4 +344,4 @@ TEST_F(PosixFilesTest, OnlyLinksOfOursOrRootsAreFollowed) {
 }
 
 }  // namespace
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

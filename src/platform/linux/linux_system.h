@@ -5,12 +5,12 @@
 
 #include "platform/system.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // What opens a file with the program the desktop associates with it.
 inline constexpr const char* kDesktopOpener = "xdg-open";
 
-class PosixSystem final : public System {
+class LinuxSystem final : public System {
  public:
   // CLOCK_MONOTONIC, which stands still while the machine is suspended.
   MonotonicTime MonotonicNow() override;
@@ -26,4 +26,4 @@ class PosixSystem final : public System {
   void StartProgram(std::string_view program, std::string_view argument);
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

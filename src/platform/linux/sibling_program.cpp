@@ -1,15 +1,15 @@
-#include "platform/posix/sibling_program.h"
+#include "platform/linux/sibling_program.h"
 
 #include <unistd.h>
 
 #include <string>
 
-#include "platform/posix/posix_system.h"
+#include "platform/linux/linux_system.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 void ExecSiblingProgram(const char* name) {
-  std::string path = PosixSystem().ExecutablePath();
+  std::string path = LinuxSystem().ExecutablePath();
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return;
   path.replace(slash + 1, std::string::npos, name);
@@ -18,4 +18,4 @@ void ExecSiblingProgram(const char* name) {
   ::execv(path.c_str(), argv);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

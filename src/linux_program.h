@@ -1,6 +1,6 @@
 #pragma once
 
-// The program on the POSIX services, as both Linux mains start it: the wiring that main_win32.cpp
+// The program on the Linux services, as both Linux mains start it: the wiring that main_win32.cpp
 // does for Windows.
 #include <csignal>
 #include <cstdio>
@@ -13,11 +13,11 @@
 #include "app/application.h"
 #include "app/program_arguments.h"
 #include "platform/files_with_reasons.h"
-#include "platform/posix/errno_reason.h"
-#include "platform/posix/posix_files.h"
-#include "platform/posix/posix_log_tree.h"
-#include "platform/posix/posix_system.h"
-#include "platform/posix/shared_memory_block.h"
+#include "platform/linux/errno_reason.h"
+#include "platform/linux/linux_files.h"
+#include "platform/linux/linux_log_tree.h"
+#include "platform/linux/linux_system.h"
+#include "platform/linux/shared_memory_block.h"
 #include "settings/settings_file.h"
 
 namespace skein {
@@ -31,8 +31,8 @@ inline std::optional<int> AnswerArguments(int argc, char** argv) {
     case ProgramArguments::Answer::Run:
       return std::nullopt;
     case ProgramArguments::Answer::Help: {
-      const std::string settings = SettingsPath(platform::PosixSystem().ExecutablePath());
-      std::fputs(ProgramHelpText(HelpPlatform::Posix, settings).c_str(), stdout);
+      const std::string settings = SettingsPath(platform::on_linux::LinuxSystem().ExecutablePath());
+      std::fputs(ProgramHelpText(HelpPlatform::Linux, settings).c_str(), stdout);
       return 0;
     }
     case ProgramArguments::Answer::Version:
@@ -46,21 +46,21 @@ inline std::optional<int> AnswerArguments(int argc, char** argv) {
 }
 
 // Runs the whole program over `shell`; the result is the exit code.
-inline int RunPosixProgram(platform::Shell& shell) {
+inline int RunLinuxProgram(platform::Shell& shell) {
   // A file-size limit is a write that fails, kept and tried again like any other, rather than a
   // signal that ends the program with its records unwritten.
   std::signal(SIGXFSZ, SIG_IGN);
-  platform::PosixFiles posixFiles;
-  platform::FilesWithReasons<platform::ErrnoReason> files(posixFiles);
-  platform::PosixSystem system;
-  Application application({shell, files, system, std::make_shared<platform::PosixLogTree>(),
-                           [](std::string_view name, std::size_t size) {
-                             std::string why;
-                             std::unique_ptr<platform::RecordBlock> block =
-                                 platform::SharedMemoryBlock::Open(
-                                     platform::SharedMemoryObjectName(name), size, &why);
-                             return platform::ChannelOpening(std::move(block), std::move(why));
-                           }});
+  platform::on_linux::LinuxFiles linuxFiles;
+  platform::FilesWithReasons<platform::on_linux::ErrnoReason> files(linuxFiles);
+  platform::on_linux::LinuxSystem system;
+  Application application(
+      {shell, files, system, std::make_shared<platform::on_linux::LinuxLogTree>(),
+       [](std::string_view name, std::size_t size) {
+         std::string why;
+         std::unique_ptr<platform::RecordBlock> block = platform::on_linux::SharedMemoryBlock::Open(
+             platform::on_linux::SharedMemoryObjectName(name), size, &why);
+         return platform::ChannelOpening(std::move(block), std::move(why));
+       }});
   return application.Run();
 }
 

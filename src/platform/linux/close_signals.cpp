@@ -1,4 +1,4 @@
-#include "platform/posix/close_signals.h"
+#include "platform/linux/close_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 constexpr std::array kCloseSignals = {SIGTERM, SIGINT, SIGHUP};
@@ -64,4 +64,4 @@ bool CloseSignals::Take() {
   }
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -1,4 +1,4 @@
-#include "platform/posix/write_cut_off.h"
+#include "platform/linux/write_cut_off.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #define sigev_notify_thread_id _sigev_un._tid
 #endif
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 constexpr int kCutOffSignal = SIGALRM;
@@ -75,4 +75,4 @@ ssize_t WriteCutOff::Write(int fd, std::string_view bytes) {
   return written;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

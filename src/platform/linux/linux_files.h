@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // Files by full path. A replacement is a temporary file "<target>.XXXXXX" beside the target that
 // is synced and renamed over it, so the target is always either the old or the new content.
@@ -17,7 +17,7 @@ namespace skein::platform {
 // one only when it is too: in a folder others can write, another user's link under the settings
 // file's name would have the settings written over any file of ours. Such a path reads as a file
 // that cannot be read, and cannot be replaced.
-class PosixFiles final : public Files {
+class LinuxFiles final : public Files {
  public:
   // Only a regular file of at most kMaxReadAll bytes, opened without waiting on a FIFO.
 
@@ -26,4 +26,4 @@ class PosixFiles final : public Files {
   std::int64_t QueryFileSize(std::string_view path) override;
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -1,4 +1,4 @@
-#include "platform/posix/guarded_copy.h"
+#include "platform/linux/guarded_copy.h"
 
 #include <setjmp.h>
 #include <signal.h>
@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstring>
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // Set only around a guarded copy, on the thread doing it. The program is linked statically
@@ -93,4 +93,4 @@ bool GuardedCopy(char* to, const char* from, std::size_t count) {
   return true;
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_files.h"
+#include "platform/linux/linux_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,13 +8,13 @@
 #include <chrono>
 #include <utility>
 
-#include "platform/posix/own_links.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/own_links.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/read_limit.h"
 #include "platform/system_name.h"
 #include "platform/temporary_name.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // An empty path names no file; "" would put a replacement's temporary file in the current
@@ -58,17 +58,17 @@ bool SyncDirectory(int directory) {
   return errno == EINVAL || errno == ENOTSUP;
 }
 
-class PosixPendingFile final : public PendingFile {
+class LinuxPendingFile final : public PendingFile {
  public:
-  PosixPendingFile(UniqueFd fd, UniqueFd directory, std::string target, std::string temporary)
+  LinuxPendingFile(UniqueFd fd, UniqueFd directory, std::string target, std::string temporary)
       : fd_(std::move(fd)),
         directory_(std::move(directory)),
         target_(std::move(target)),
         temporary_(std::move(temporary)) {}
-  PosixPendingFile(const PosixPendingFile&) = delete;
-  PosixPendingFile& operator=(const PosixPendingFile&) = delete;
+  LinuxPendingFile(const LinuxPendingFile&) = delete;
+  LinuxPendingFile& operator=(const LinuxPendingFile&) = delete;
 
-  ~PosixPendingFile() override { Discard(); }
+  ~LinuxPendingFile() override { Discard(); }
 
   bool Commit(std::string_view bytes) override {
     if (!fd_.Valid()) return false;
@@ -100,7 +100,7 @@ class PosixPendingFile final : public PendingFile {
 
 }  // namespace
 
-std::optional<std::string> PosixFiles::ReadAll(std::string_view path) {
+std::optional<std::string> LinuxFiles::ReadAll(std::string_view path) {
   const std::optional<std::string> name = SystemPath(path);
   if (!name) return std::nullopt;
   const OwnLinksPath place = FollowOwnLinks(*name);
@@ -130,7 +130,7 @@ std::optional<std::string> PosixFiles::ReadAll(std::string_view path) {
   return content;
 }
 
-std::unique_ptr<PendingFile> PosixFiles::Replace(std::string_view path) {
+std::unique_ptr<PendingFile> LinuxFiles::Replace(std::string_view path) {
   const std::optional<std::string> target = SystemPath(path);
   if (!target) return nullptr;
   // A link of ours in the target's place is the user's choice: its file is replaced and the link
@@ -155,7 +155,7 @@ std::unique_ptr<PendingFile> PosixFiles::Replace(std::string_view path) {
         ::unlinkat(place.directory.Get(), temporary.c_str(), 0);
         return nullptr;
       }
-      return std::make_unique<PosixPendingFile>(std::move(fd), std::move(place.directory),
+      return std::make_unique<LinuxPendingFile>(std::move(fd), std::move(place.directory),
                                                 std::move(place.name), std::move(temporary));
     }
     if (errno != EEXIST) return nullptr;
@@ -163,7 +163,7 @@ std::unique_ptr<PendingFile> PosixFiles::Replace(std::string_view path) {
   return nullptr;
 }
 
-std::int64_t PosixFiles::QueryFileSize(std::string_view path) {
+std::int64_t LinuxFiles::QueryFileSize(std::string_view path) {
   // Trailing separators are ignored, but "/" itself stays the root.
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const std::optional<std::string> name = SystemPath(path);
@@ -179,4 +179,4 @@ std::int64_t PosixFiles::QueryFileSize(std::string_view path) {
   return static_cast<std::int64_t>(info.st_size);
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -8,15 +8,15 @@
 
 #include "platform/log_tree.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // The log tree through directory descriptors: each level is opened relative to the one above it,
 // so no current directory is involved, and a level another user swaps for a link meanwhile is
 // never followed.
-class PosixLogTree final : public LogTree {
+class LinuxLogTree final : public LogTree {
  public:
   // Remembers the process's current directory as the start directory.
-  PosixLogTree();
+  LinuxLogTree();
 
   TreeOpening OpenForAppend(std::string_view base, std::span<const std::string> levels,
                             std::string_view name) override;
@@ -27,4 +27,4 @@ class PosixLogTree final : public LogTree {
   std::string start_;  // empty when the start directory's path could not be read
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/record_block.h"
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 
 // The POSIX shared-memory object that stands for `channel`: the object names of the system have
 // one leading slash (the record channel shows up as /dev/shm/<its name>).
@@ -72,4 +72,4 @@ class SharedMemoryBlock final : public RecordBlock {
   std::size_t seenCount_ = 0;   // and how much of it the object held
 };
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_system.h"
+#include "platform/linux/linux_system.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace skein::platform {
+namespace skein::platform::on_linux {
 namespace {
 
 // Plain-text editors of the common desktops, tried in this order when the desktop's opener is
@@ -92,13 +92,13 @@ void StartFallbackEditor(std::string argument) {
 
 }  // namespace
 
-MonotonicTime PosixSystem::MonotonicNow() {
+MonotonicTime LinuxSystem::MonotonicNow() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-void PosixSystem::SleepUntil(MonotonicTime deadline) {
+void LinuxSystem::SleepUntil(MonotonicTime deadline) {
   // An absolute deadline: an interrupted sleep resumes towards the same moment.
   const auto seconds = std::chrono::floor<std::chrono::seconds>(deadline);
   const timespec until{static_cast<std::time_t>(seconds.count()),
@@ -107,7 +107,7 @@ void PosixSystem::SleepUntil(MonotonicTime deadline) {
   }
 }
 
-std::string PosixSystem::ExecutablePath() {
+std::string LinuxSystem::ExecutablePath() {
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -119,14 +119,14 @@ std::string PosixSystem::ExecutablePath() {
   }
 }
 
-int PosixSystem::LocalYear() {
+int LinuxSystem::LocalYear() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (::localtime_r(&now, &local) == nullptr) return 1970;
   return local.tm_year + 1900;
 }
 
-void PosixSystem::StartProgram(std::string_view program, std::string_view argument) {
+void LinuxSystem::StartProgram(std::string_view program, std::string_view argument) {
   std::optional<std::string> name = SystemName(program);
   std::optional<std::string> arg = SystemName(argument);
   pid_t pid = 0;
@@ -135,7 +135,7 @@ void PosixSystem::StartProgram(std::string_view program, std::string_view argume
   std::thread([pid] { WaitFor(pid); }).detach();
 }
 
-void PosixSystem::OpenTextFile(std::string_view path) {
+void LinuxSystem::OpenTextFile(std::string_view path) {
   std::optional<std::string> file = SystemName(path);
   if (!file) return;
   std::string name(kDesktopOpener);
@@ -155,4 +155,4 @@ void PosixSystem::OpenTextFile(std::string_view path) {
   }).detach();
 }
 
-}  // namespace skein::platform
+}  // namespace skein::platform::on_linux
