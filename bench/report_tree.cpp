@@ -21,6 +21,7 @@
 #include "capture/record.h"
 #include "common/decimal_number.h"
 #include "common/help_and_version.h"
+#include "platform/line_end.h"
 #include "skein-feed/record_generator.h"
 
 namespace {
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
       return false;
     }
     const std::string name(skein::HourOf(hour));
-    const std::string statistics = skein::SummaryLine(hour, ":00 Total ", counters) + "\r\n";
+    const std::string statistics =
+        skein::SummaryLine(hour, ":00 Total ", counters) + std::string(skein::platform::kLineEnd);
     ++files;
     for (const auto& [file, bytes] :
          {std::pair{directory / (name + ".log"), &std::as_const(log)},
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
       counters.Reset();
     }
     log += *record;
-    log += "\r\n";
+    log += skein::platform::kLineEnd;
     counters.Count(skein::IsTransmitted(*record));
     ++records;
   }
