@@ -107,7 +107,7 @@ TEST(PollWatchFindTest, NoSuchProcessIsSaid) {
   std::string why;
   // Above the kernel's largest process id.
   EXPECT_EQ(PollWatch::Find(1L << 30, &why), nullptr);
-  EXPECT_EQ(why, "no process 1073741824 to watch");
+  EXPECT_EQ(why, "no process 1073741824 to watch in /proc");
 }
 
 }  // namespace
