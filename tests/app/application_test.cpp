@@ -113,7 +113,7 @@ class ApplicationTest : public ::testing::Test {
 
   // Waits until the label shows `record`, as it does once the record is logged.
   bool ShowsLogged(const std::string& record) {
-    return testing::WaitUntil([&] { return shell.Label() == record.substr(0, 30); });
+    return testing::WaitUntil([&] { return shell.Now().label == record.substr(0, 30); });
   }
 
   std::string Log(const std::string& path) const { return tree->Content(path); }
@@ -134,7 +134,7 @@ class ApplicationTest : public ::testing::Test {
 TEST_F(ApplicationTest, AFirstRunWhosePromptIsCancelledEndsAfterOnePass) {
   Application& application = App();
   EXPECT_EQ(application.Run(), kExitNoBaseDirectory);
-  EXPECT_EQ(shell.Notices(),
+  EXPECT_EQ(shell.Now().notices,
             std::vector<std::string>{"No base directory to log into: write \"Directory = "
                                      "/path/to/logs/\" below \"[Setting]\" in "
                                      "/opt/skein/Skeinward.prefs"});
@@ -147,11 +147,11 @@ TEST_F(ApplicationTest, AFirstRunWhosePromptIsCancelledEndsAfterOnePass) {
             "[Global]\r\nApplicationName = #app_name\r\nVersion = #version \xA9 2026\r\n"
             "[Setting]\r\nDirectory = \r\nLast = \r\n");
   // Asked before the window came, which came with its tray icon and went again at the end.
-  EXPECT_EQ(shell.FolderChoosers(), (std::vector<FolderChooser>{{"SkeinWard", "", false}}));
-  EXPECT_EQ(shell.Window(), Presence::Gone);
-  EXPECT_EQ(shell.TrayIcon(), Presence::Gone);
-  EXPECT_EQ(shell.Messages(), std::vector<Message>{});
-  EXPECT_EQ(shell.Label(), "");
+  EXPECT_EQ(shell.Now().folderChoosers, (std::vector<FolderChooser>{{"SkeinWard", "", false}}));
+  EXPECT_EQ(shell.Now().window, Presence::Gone);
+  EXPECT_EQ(shell.Now().trayIcon, Presence::Gone);
+  EXPECT_EQ(shell.Now().messages, std::vector<Message>{});
+  EXPECT_EQ(shell.Now().label, "");
   EXPECT_EQ(shell.looks, 1) << "one pass, that ends without waiting for the user";
   EXPECT_EQ(shell.sleeps, 0);
 }
@@ -198,7 +198,7 @@ TEST_F(ApplicationTest, WithoutABaseDirectoryNothingIsCaptured) {
     EXPECT_EQ(application.Run(), kExitNoBaseDirectory);
     EXPECT_TRUE(tree->Files().empty());
     EXPECT_EQ(tree->Directories(), (std::set<std::string>{"/", "/start"}));
-    EXPECT_EQ(shell.Label(), "") << "the capture thread never ran";
+    EXPECT_EQ(shell.Now().label, "") << "the capture thread never ran";
   }
 }
 
@@ -255,9 +255,9 @@ TEST_F(ApplicationTest, AFolderChosenAtTheFirstRunIsSavedBeforeTheWindowComes) {
   application.StartUp();
   EXPECT_EQ(savedWhenTheWindowCame, SavedSettings("/logs/", ""));
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", ""));
-  EXPECT_EQ(shell.FolderChoosers(), (std::vector<FolderChooser>{{"SkeinWard", "", false}}));
-  EXPECT_EQ(shell.Window(), Presence::Shown);
-  EXPECT_EQ(shell.TrayIcon(), Presence::Shown);
+  EXPECT_EQ(shell.Now().folderChoosers, (std::vector<FolderChooser>{{"SkeinWard", "", false}}));
+  EXPECT_EQ(shell.Now().window, Presence::Shown);
+  EXPECT_EQ(shell.Now().trayIcon, Presence::Shown);
   EXPECT_TRUE(application.RunPass()) << "the program goes on";
   QuitAndTearDown(application);
 }
@@ -266,7 +266,7 @@ TEST_F(ApplicationTest, ASavedDirectoryMeansNoPrompt) {
   HaveSettings("/logs/");
   Application& application = App();
   application.StartUp();
-  EXPECT_EQ(shell.FolderChoosers(), std::vector<FolderChooser>{});
+  EXPECT_EQ(shell.Now().folderChoosers, std::vector<FolderChooser>{});
   shell.Push(Kind::MenuCommand, WindowId::Quit);
   EXPECT_TRUE(RunToEnd(application));
 }
@@ -282,10 +282,10 @@ TEST_F(ApplicationTest, ACloseRequestSavesTheLastRecordThenWritesTheExitLine) {
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), record + "\r\n");
   EXPECT_EQ(Log("/logs/2026/12/11/12-Statistics.txt"),
             record.substr(0, 16) + " Total 1 transmitted 1 not transmitted 0\r\n");
-  EXPECT_EQ(shell.Label(), record.substr(0, 30)) << "the label showed the record to the end";
-  EXPECT_EQ(shell.Window(), Presence::Gone);
-  EXPECT_EQ(shell.TrayIcon(), Presence::Gone);
-  EXPECT_EQ(shell.Messages(), std::vector<Message>{});
+  EXPECT_EQ(shell.Now().label, record.substr(0, 30)) << "the label showed the record to the end";
+  EXPECT_EQ(shell.Now().window, Presence::Gone);
+  EXPECT_EQ(shell.Now().trayIcon, Presence::Gone);
+  EXPECT_EQ(shell.Now().messages, std::vector<Message>{});
 }
 
 TEST_F(ApplicationTest, TheEndOfTheSessionDoesWhatACloseRequestDoesBeforeReturning) {
@@ -357,7 +357,7 @@ TEST_F(ApplicationTest, AnEndThatCannotWriteEverythingSaysSoAndFails) {
   while (application.RunPass()) ASSERT_LT(++passes, 100);
   application.TearDown();
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", first));
-  EXPECT_EQ(shell.Notices().back(),
+  EXPECT_EQ(shell.Now().notices.back(),
             "Ending with 1 record not written, for /logs//2026/12/11/12.log");
 }
 
@@ -423,7 +423,7 @@ TEST_F(ApplicationTest, OpenLogfileWritesTheHourOutFirstAndWarnsOnlyWithoutALog)
   const std::string path = "/logs//2026/12/11/12.log";
   Choose(application, WindowId::OpenLogfile);
   EXPECT_EQ(system.opened, std::vector<std::string>{path});
-  EXPECT_EQ(shell.Messages(), std::vector<Message>{});
+  EXPECT_EQ(shell.Now().messages, std::vector<Message>{});
   EXPECT_EQ(Log("/logs/2026/12/11/12.log"), first + "\r\n");
 
   tree->Refuse("/logs/2026/12/11/13.log", "Permission denied");
@@ -431,7 +431,7 @@ TEST_F(ApplicationTest, OpenLogfileWritesTheHourOutFirstAndWarnsOnlyWithoutALog)
   block.Publish(later);
   ASSERT_TRUE(ShowsLogged(later));
   Choose(application, WindowId::OpenLogfile);
-  EXPECT_EQ(shell.Messages(),
+  EXPECT_EQ(shell.Now().messages,
             (std::vector<Message>{{"Warning", "File /logs//2026/12/11/13.log doesn't exist"}}));
   EXPECT_EQ(system.opened, std::vector<std::string>{path}) << "nothing opened";
   tree->Allow("/logs/2026/12/11/13.log");
@@ -443,7 +443,7 @@ TEST_F(ApplicationTest, OpenLogfileWithoutAChannelNamesTheBaseDirectoryWithEmpty
   Application& application = App(false);
   application.StartUp();
   Choose(application, WindowId::OpenLogfile);
-  EXPECT_EQ(shell.Messages(),
+  EXPECT_EQ(shell.Now().messages,
             (std::vector<Message>{{"Warning", "File /logs/////.log doesn't exist"}}));
   QuitAndTearDown(application);
 }
@@ -471,7 +471,7 @@ TEST_F(ApplicationTest, DirectoryCancelledChangesNothingAndChosenSavesAndRollsOv
   Application& application = StartWithLogged(first);
 
   Choose(application, WindowId::Directory);
-  EXPECT_EQ(shell.FolderChoosers(), (std::vector<FolderChooser>{{"SkeinWard", "/logs/"}}));
+  EXPECT_EQ(shell.Now().folderChoosers, (std::vector<FolderChooser>{{"SkeinWard", "/logs/"}}));
   EXPECT_EQ(files.files[std::string(kSettingsPath)], SavedSettings("/logs/", "")) << "not saved";
 
   shell.folderAnswers = {"/new/"};
@@ -496,7 +496,7 @@ TEST_F(ApplicationTest, ASaveThatFailsAfterDirectoryShowsTheErrorAndLoggingGoesO
   files.refuseReplace = true;
   shell.folderAnswers = {"/new/"};
   Choose(application, WindowId::Directory);
-  EXPECT_EQ(shell.Messages(), std::vector<Message>{kSaveError});
+  EXPECT_EQ(shell.Now().messages, std::vector<Message>{kSaveError});
   const std::string second = MakeRecord("2026-12-11", "12", '1', 'b');
   block.Publish(second);
   ASSERT_TRUE(ShowsLogged(second));
@@ -515,8 +515,8 @@ TEST_F(ApplicationTest, ASaveThatFailsShowsTheErrorAndTheProgramStillEnds) {
   shell.Push(Kind::CloseRequest);
   EXPECT_TRUE(RunToEnd(application));
   // Over the window: the box comes before the program ends.
-  EXPECT_EQ(shell.Messages(), std::vector<Message>{kSaveError});
-  EXPECT_EQ(shell.Window(), Presence::Gone);
+  EXPECT_EQ(shell.Now().messages, std::vector<Message>{kSaveError});
+  EXPECT_EQ(shell.Now().window, Presence::Gone);
 }
 
 // The message keeps its fixed text; where the files tell why, a notice names the file and the
@@ -531,8 +531,8 @@ TEST_F(ApplicationTest, ASaveThatFailsForAReasonNamesTheFileAndTheReason) {
   EXPECT_TRUE(RunToEnd(application));
   Message atTheFirstRun = kSaveError;
   atTheFirstRun.overTheWindow = false;
-  EXPECT_EQ(shell.Messages(), (std::vector<Message>{atTheFirstRun, kSaveError}));
-  EXPECT_EQ(shell.Notices(),
+  EXPECT_EQ(shell.Now().messages, (std::vector<Message>{atTheFirstRun, kSaveError}));
+  EXPECT_EQ(shell.Now().notices,
             std::vector<std::string>(2, "Settings file " + std::string(kSettingsPath) +
                                             " cannot be written: No space left on device"));
 }
@@ -560,16 +560,16 @@ TEST_F(ApplicationTest, ARefusedChannelIsSaidOnceAndCaptureBeginsWhenItIsSound) 
   application.StartUp();
   ASSERT_TRUE(testing::WaitUntil([&] { return attempts >= 3; }));
   EXPECT_TRUE(application.RunPass());
-  EXPECT_EQ(shell.Notices(),
+  EXPECT_EQ(shell.Now().notices,
             std::vector<std::string>{"Record channel " + std::string(platform::kRecordChannelName) +
                                      " is not ours: owner 1001, mode 0666; trying again every "
                                      "second"});
-  EXPECT_EQ(shell.Label(), "") << "nothing read, nothing shown";
+  EXPECT_EQ(shell.Now().label, "") << "nothing read, nothing shown";
   EXPECT_TRUE(tree->Files().empty());
 
   sound = true;
   ASSERT_TRUE(ShowsLogged(record));
-  EXPECT_EQ(shell.Notices().back(),
+  EXPECT_EQ(shell.Now().notices.back(),
             "Record channel " + std::string(platform::kRecordChannelName) + " is open; capturing");
   shell.Push(Kind::CloseRequest);
   EXPECT_TRUE(RunToEnd(application));
@@ -583,7 +583,7 @@ TEST_F(ApplicationTest, AnUnreadableSettingsFileIsSaidAndNeverReplaced) {
   Application& application = App();
   EXPECT_EQ(application.Run(), kExitNoBaseDirectory)
       << "no folder without a terminal: the run ends";
-  EXPECT_EQ(shell.Notices().at(0),
+  EXPECT_EQ(shell.Now().notices.at(0),
             "Settings file /opt/skein/Skeinward.prefs cannot be read; going on without its values, "
             "the file untouched");
   EXPECT_EQ(files.files[std::string(kSettingsPath)], before);

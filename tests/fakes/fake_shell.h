@@ -124,31 +124,7 @@ class FakeShell final : public platform::Shell {
     events.push_back({kind, item});
   }
 
-  Presence Window() {
-    std::lock_guard lock(mutex_);
-    return window_;
-  }
-  Presence TrayIcon() {
-    std::lock_guard lock(mutex_);
-    return trayIcon_;
-  }
-  // What the label shows now.
-  std::string Label() {
-    std::lock_guard lock(mutex_);
-    return label_;
-  }
-  std::vector<Message> Messages() {
-    std::lock_guard lock(mutex_);
-    return messages_;
-  }
-  std::vector<FolderChooser> FolderChoosers() {
-    std::lock_guard lock(mutex_);
-    return folderChoosers_;
-  }
-  std::vector<std::string> Notices() {
-    std::lock_guard lock(mutex_);
-    return notices_;
-  }
+  // What the user sees now, taken at one moment.
   Screen Now() {
     std::lock_guard lock(mutex_);
     return {window_, trayIcon_, label_, messages_, folderChoosers_, notices_};
