@@ -72,7 +72,7 @@ SSH_OPTIONS="-p $port -i $work/client_key -o StrictHostKeyChecking=no -o UserKno
 CONFIG
 
 start_central
-"$feed_exe" --clear >/dev/null 2>&1
+"$feed_exe" --clear >/dev/null 2>"$work/feed.err" || fail "skein-feed --clear: $(cat "$work/feed.err")"
 (cd "$station" && DISPLAY= exec ./skeinerward </dev/null >stdout 2>stderr) &
 program_pid=$!
 # 3,000 records, 1,000 an hour, from 22:00 on the last day of a year into the next day.

@@ -41,7 +41,10 @@ summary() { # driver name
 
 feed() { printf '%s\n' "$@" | "${feed_command[@]}" --stdin --hold 150 >/dev/null 2>&1; }
 # The block outlives every program that opens it: what an earlier run left there goes.
-clear_channel() { "${feed_command[@]}" --clear >/dev/null 2>&1; }
+clear_channel() {
+  local why
+  why=$("${feed_command[@]}" --clear 2>&1 >/dev/null) || fail "the channel was not emptied: $why"
+}
 
 wait_file() { # path: it exists
   for _ in $(seq "$waits"); do [[ -f $1 ]] && return 0; sleep 0.05; done

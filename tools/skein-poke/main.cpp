@@ -314,7 +314,7 @@ int ChooseInPopupMenu(const std::string& text) {
   const auto item = skein::tools::FindMenuItem(skein::platform::kTrayMenu, text);
   if (!item) return Fail("no such item in the tray menu");
   for (const std::string_view key : item->keys) {
-    if (WaitForPopupMenu(skein::poke::kDefaultWaitMs) != kDone) return kNotFound;
+    if (WaitForPopupMenu(skein::poke::kDefaultWaitMs) != kDone) return Fail("no popup menu");
     if (const int done = PressInPopupMenu(*skein::poke::detail::VirtualKey(key)); done != kDone) {
       return done;
     }
