@@ -56,9 +56,18 @@ cat >"$work/jwmrc" <<'JWM'
   <Desktops width="1" height="1"/>
 </JWM>
 JWM
-jwm -f "$work/jwmrc" >/dev/null 2>&1 &
-helpers+=($!)
-for _ in $(seq "$waits"); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+wm_pid=""
+start_window_manager() {
+  # Like the tray host, a window manager that did not stay up is started again.
+  for _ in 1 2 3; do
+    jwm -f "$work/jwmrc" >/dev/null 2>&1 &
+    wm_pid=$!
+    helpers+=("$wm_pid")
+    for _ in $(seq "$waits"); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+    kill -0 "$wm_pid" 2>/dev/null && return
+  done
+}
+start_window_manager
 trayer_pid=""
 start_trayer() {
   # A busy machine can lose a tray host at its start; one that did not stay up is started again.
@@ -89,6 +98,10 @@ setup() {
   logs=$dir/log\ tree
   base=$(base_for "$logs")
   clear_channel
+  if ! kill -0 "$wm_pid" 2>/dev/null; then
+    echo "    the window manager had ended; it is started again"
+    start_window_manager
+  fi
 }
 base_for() { printf '%s/' "$1"; }
 # Started in its own directory: with no base directory a record would be logged below the
@@ -145,7 +158,8 @@ frame_extents() {
     [[ $extents == *=* ]] && break
     sleep 0.05
   done
-  sed 's/.*= //; s/,//g' <<<"$extents"
+  # Nothing when the window manager never framed the window: the caller says so.
+  [[ $extents == *=* ]] && sed 's/.*= //; s/,//g' <<<"$extents"
 }
 in_task_bar() { xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$window")"; }
 dialog_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
@@ -245,6 +259,7 @@ close_button() { # jwm draws it at the right end of the title bar
   local x y left right top bottom
   read -r x y < <(client_origin)
   read -r left right top bottom < <(frame_extents)
+  [[ -n $top ]] || { fail "the window manager did not frame the window: no close button"; return; }
   xdotool mousemove $((x + $(client_width) + right - 18)) $((y - top + 11)) click 1
 }
 tray_icon() { # the icon's window inside trayer's panel
@@ -287,6 +302,7 @@ window_and_tray() {
   local x y left right top bottom
   read -r x y < <(client_origin)
   read -r left right top bottom < <(frame_extents)
+  [[ -n $top ]] || { fail "the window manager did not frame the window"; return; }
   [[ "$((x - left)),$((y - top))" == "200,100" ]] || fail "frame at $((x - left)),$((y - top))"
   [[ $(fixed_size "$window") == yes ]] || fail "resizable: $(xprop -id "$window" WM_NORMAL_HINTS)"
   (($(client_width) >= 205)) || fail "narrower than on Windows: $(client_width)"
